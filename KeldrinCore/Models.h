@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMetaType>
+#include <QString>
+#include <QUuid>
+
+#include <compare>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace KeldrinCore {
+
+// A point in time: seconds since 2001-01-01 00:00:00 UTC.
+struct Date {
+    double timeIntervalSinceReferenceDate = 0;
+
+    static Date now();
+    static Date fromUnixTime(double secondsSince1970);
+    double unixTime() const;
+    auto operator<=>(const Date&) const = default;
+};
+
+// Seconds between 1970-01-01 and 2001-01-01, both UTC.
+inline constexpr double unixTimeOfReferenceDate = 978307200.0;
+
+enum class OtpAlgorithm : int { unspecified = 0, sha1 = 1, sha256 = 2, sha512 = 3, md5 = 4 };
+enum class OtpType : int { unspecified = 0, hotp = 1, totp = 2 };
+
+std::optional<OtpAlgorithm> otpAlgorithmFromRaw(qint64 raw);
+std::optional<OtpType> otpTypeFromRaw(qint64 raw);
+QString displayName(OtpAlgorithm algorithm);
+// The hash codes are really computed with: MD5 and unspecified fall back to SHA-1.
+OtpAlgorithm effective(OtpAlgorithm algorithm);
+
+// Raised when a stored account object is not exactly the ten-key form.
+class DecodingError : public std::exception {
+public:
+    explicit DecodingError(QString reason);
+    const char* what() const noexcept override;
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+    std::string m_what;
+};
+
+struct Account {
+    Q_GADGET
+    Q_PROPERTY(QUuid id MEMBER id CONSTANT)
+    Q_PROPERTY(QString issuer MEMBER issuer CONSTANT)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    Q_PROPERTY(qint64 digits MEMBER digits CONSTANT)
+    Q_PROPERTY(qint64 period MEMBER period CONSTANT)
+    Q_PROPERTY(qint64 counter MEMBER counter CONSTANT)
+    Q_PROPERTY(QString displayName READ displayName CONSTANT)
+    Q_PROPERTY(QString algorithmName READ algorithmName CONSTANT)
+    Q_PROPERTY(bool counterBased READ isCounterBased CONSTANT)
+
+public:
+    QUuid id;
+    QString issuer;
+    QString label;
+    QString secret;
+    OtpAlgorithm algorithm = OtpAlgorithm::sha1;
+    qint64 digits = 6;
+    qint64 period = 30;
+    OtpType type = OtpType::totp;
+    qint64 counter = 0;
+    Date createdAt;
+
+    Account() = default;
+    // Stores every argument as given, except the secret: upper-cased, spaces (U+0020) removed.
+    Account(QUuid id, QString issuer, QString label, QString secret, OtpAlgorithm algorithm,
+            qint64 digits, qint64 period, OtpType type, qint64 counter, Date createdAt);
+
+    QString displayName() const;
+    QString searchText() const;
+    QString algorithmName() const { return KeldrinCore::displayName(algorithm); }
+    bool isCounterBased() const { return type == OtpType::hotp; }
+
+    QJsonObject toJson() const;
+    // Strict: all ten keys with their exact types and ranges; no normalisation.
+    static Account fromJson(const QJsonValue& value);
+
+    bool operator==(const Account& other) const;
+};
+
+size_t qHash(const Account& account, size_t seed = 0);
+
+}  // namespace KeldrinCore
+
+Q_DECLARE_METATYPE(KeldrinCore::Account)

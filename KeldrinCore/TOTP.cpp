@@ -1,0 +1,109 @@
+#include "TOTP.h"
+
+#include "Base32.h"
+#include "Text.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+
+namespace KeldrinCore {
+
+const QString placeholderCode = QStringLiteral("------");
+const QString unsupportedCode = QStringLiteral("\u2013 \u2013 \u2013");
+
+namespace {
+
+constexpr qint64 maxDigits = 9;
+
+QByteArray hmac(const QByteArray& key, const QByteArray& message, OtpAlgorithm algorithm)
+{
+    QCryptographicHash::Algorithm hash = QCryptographicHash::Sha1;
+    switch (effective(algorithm)) {
+    case OtpAlgorithm::sha256:
+        hash = QCryptographicHash::Sha256;
+        break;
+    case OtpAlgorithm::sha512:
+        hash = QCryptographicHash::Sha512;
+        break;
+    default:
+        break;
+    }
+    return QMessageAuthenticationCode::hash(message, key, hash);
+}
+
+OTPCode unsupportedResult(const Account& account)
+{
+    return OTPCode{placeholderCode, 0, account.period, true, false};
+}
+
+// Whole seconds since 1970, cut toward zero; saturates instead of overflowing for absurd dates.
+qint64 unixSeconds(Date at)
+{
+    const double seconds = std::trunc(at.unixTime());
+    if (std::isnan(seconds))
+        return 0;
+    if (seconds >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (seconds <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(seconds);
+}
+
+}  // namespace
+
+namespace TOTP {
+
+QString hotp(const QByteArray& key, qint64 counter, qint64 digits, OtpAlgorithm algorithm)
+{
+    if (digits < 0 || digits > maxDigits)
+        return placeholderCode;
+
+    QByteArray message(8, Qt::Uninitialized);
+    qToBigEndian(quint64(counter), message.data());
+    const QByteArray mac = hmac(key, message, algorithm);
+
+    const int offset = quint8(mac.back()) & 0x0F;
+    const quint32 value = qFromBigEndian<quint32>(mac.constData() + offset) & 0x7FFFFFFF;
+    quint32 divisor = 1;
+    for (qint64 i = 0; i < digits; ++i)
+        divisor *= 10;
+    return QString::number(value % divisor).rightJustified(int(digits), QLatin1Char('0'));
+}
+
+OTPCode generate(const Account& account, Date at)
+{
+    const auto key = Base32::decode(account.secret);
+    if (!key || account.digits < 0 || account.digits > maxDigits)
+        return unsupportedResult(account);
+
+    if (account.type == OtpType::hotp)
+        return OTPCode{hotp(*key, account.counter, account.digits, account.algorithm), 0, 0, false, true};
+
+    const qint64 step = account.period >= 2 ? account.period : 1;
+    const qint64 seconds = unixSeconds(at);
+    const qint64 counter = seconds / step;
+    qint64 remaining = 0;
+    // Only reachable before 1970 with a step near the 64-bit limit.
+    if (__builtin_sub_overflow(step, seconds % step, &remaining))
+        remaining = std::numeric_limits<qint64>::max();
+    return OTPCode{hotp(*key, counter, account.digits, account.algorithm), remaining, step, false, false};
+}
+
+}  // namespace TOTP
+
+QString formatCode(const QString& code)
+{
+    if (code == placeholderCode)
+        return code;
+    const qsizetype length = Text::characterCount(code);
+    if (length < 6)
+        return code;
+    const auto [head, tail] = Text::splitAfterCharacters(code, length / 2);
+    return head + QLatin1Char(' ') + tail;
+}
+
+}  // namespace KeldrinCore

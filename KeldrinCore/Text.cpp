@@ -1,0 +1,75 @@
+#include "Text.h"
+
+#include <QList>
+#include <QTextBoundaryFinder>
+
+namespace KeldrinCore::Text {
+
+QString upper(const QString& text) { return text.toUpper(); }
+
+QString lower(const QString& text) { return text.toLower(); }
+
+bool canonicallyEqual(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+bool hasPrefix(const QString& text, const QString& prefix)
+{
+    return text.normalized(QString::NormalizationForm_C).startsWith(prefix.normalized(QString::NormalizationForm_C));
+}
+
+// Offset (in UTF-16 units) just past the first `count` grapheme clusters.
+static qsizetype offsetAfterCharacters(const QString& text, qsizetype count)
+{
+    if (count <= 0)
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text.size();
+        ++seen;
+    }
+    return finder.position();
+}
+
+qsizetype characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+QString dropCharacters(const QString& text, qsizetype count)
+{
+    return text.mid(offsetAfterCharacters(text, count));
+}
+
+std::pair<QString, QString> splitAfterCharacters(const QString& text, qsizetype count)
+{
+    const qsizetype offset = offsetAfterCharacters(text, count);
+    return {text.left(offset), text.mid(offset)};
+}
+
+// Every space separator and the tab lie in the BMP, so UTF-16 units suffice.
+static bool isSpaceOrTab(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceOrTab(text[begin]))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace KeldrinCore::Text

@@ -61,15 +61,31 @@ static bool isSpaceOrTab(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-QString trimSpacesAndTabs(const QString& text)
+static bool isLineBreak(QChar c)
+{
+    return (c >= u'\n' && c <= u'\r') || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+}
+
+template<typename Predicate>
+static QString trimmed(const QString& text, Predicate trim)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text[begin]))
+    while (begin < end && trim(text[begin]))
         ++begin;
-    while (end > begin && isSpaceOrTab(text[end - 1]))
+    while (end > begin && trim(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    return trimmed(text, isSpaceOrTab);
+}
+
+QString trimWhitespaceAndNewlines(const QString& text)
+{
+    return trimmed(text, [](QChar c) { return isSpaceOrTab(c) || isLineBreak(c); });
 }
 
 }  // namespace KeldrinCore::Text

@@ -20,5 +20,7 @@ std::pair<QString, QString> splitAfterCharacters(const QString& text, qsizetype 
 
 // Trims space separators (general category Zs) and tabs at both ends; line breaks stay.
 QString trimSpacesAndTabs(const QString& text);
+// Also trims line breaks (LF, VT, FF, CR, NEL, LS, PS).
+QString trimWhitespaceAndNewlines(const QString& text);
 
 }  // namespace KeldrinCore::Text

@@ -1,0 +1,124 @@
+#include "../support/ImageFiles.h"
+#include "../support/QrImages.h"
+
+#include <KeldrinCore/QRCode.h>
+
+#include <QTest>
+#include <QTransform>
+
+using namespace KeldrinCore;
+
+namespace {
+
+const QString exportLink = QStringLiteral(
+    "otpauth-migration://offline?data=CjEKCkhlbGxvId6tvu8SGEV4YW1wbGU6YWxpY2VAZ29vZ2xlLmNvbRoHRXhhbXBsZSABKAEwAhABGAEgACjr4JmDBA%3D%3D");
+const QString keyLink = QStringLiteral("otpauth://totp/%E8%85%BE%E8%AE%AF:bob?secret=JBSWY3DPEHPK3PXP&issuer=%E8%85%BE%E8%AE%AF");
+
+QImage rotated(const QImage& image, qreal degrees)
+{
+    QImage turned = image.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    QImage flat(turned.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, turned);
+    return flat;
+}
+
+QImage blurred(const QImage& image)
+{
+    const QSize size = image.size();
+    return image.scaled(size / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage onTransparent(const QString& text)
+{
+    QImage code = QrImages::barcode(text).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < code.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(code.scanLine(y));
+        for (int x = 0; x < code.width(); ++x)
+            row[x] = qGray(row[x]) > 128 ? qRgba(0, 0, 0, 0) : qRgba(0, 0, 0, 255);
+    }
+    return code;
+}
+
+}  // namespace
+
+class TestQRCode : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("text");
+        const QImage code = QrImages::barcode(exportLink);
+        const QImage shot = QrImages::screenshot(code);
+        QTest::newRow("png screenshot") << ImageFiles::encoded(shot, "PNG") << exportLink;
+        QTest::newRow("dark screenshot") << ImageFiles::encoded(QrImages::screenshot(code, {1920, 1080}, {900, 400}, true), "PNG") << exportLink;
+        QTest::newRow("jpeg screenshot") << ImageFiles::encoded(shot, "JPEG", 60) << exportLink;
+        QTest::newRow("bmp") << ImageFiles::encoded(code, "BMP") << exportLink;
+        QTest::newRow("tiff") << ImageFiles::encoded(code, "TIFF") << exportLink;
+        QTest::newRow("webp") << ImageFiles::encoded(code, "WEBP", 90) << exportLink;
+        QTest::newRow("UTF-8 text") << ImageFiles::encoded(QrImages::barcode(keyLink), "PNG") << keyLink;
+        QTest::newRow("two-pixel modules") << ImageFiles::encoded(QrImages::barcode(exportLink, ZXing::BarcodeFormat::QRCode, 2), "PNG") << exportLink;
+        QTest::newRow("large modules") << ImageFiles::encoded(QrImages::barcode(keyLink, ZXing::BarcodeFormat::QRCode, 20), "PNG") << keyLink;
+        QTest::newRow("rotated 90") << ImageFiles::encoded(rotated(code, 90), "PNG") << exportLink;
+        QTest::newRow("rotated 30") << ImageFiles::encoded(rotated(code, 30), "PNG") << exportLink;
+        QTest::newRow("blurred") << ImageFiles::encoded(blurred(QrImages::barcode(keyLink, ZXing::BarcodeFormat::QRCode, 6)), "PNG") << keyLink;
+        QTest::newRow("low contrast") << ImageFiles::encoded(QrImages::barcode(exportLink, ZXing::BarcodeFormat::QRCode, 4, QColor(128, 128, 128), QColor(150, 150, 150)), "PNG") << exportLink;
+        QTest::newRow("transparent background") << ImageFiles::encoded(onTransparent(keyLink), "PNG") << keyLink;
+        QTest::newRow("grey") << ImageFiles::encoded(code.convertToFormat(QImage::Format_Grayscale8), "PNG") << exportLink;
+        QTest::newRow("multi-page tiff, first page") << ImageFiles::multiPageTiff({code, QrImages::barcode(keyLink)}) << exportLink;
+    }
+    void decodesFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(QRCode::decode(file), std::optional(text));
+    }
+
+    void heic()
+    {
+        const QByteArray file = ImageFiles::heic(QrImages::screenshot(QrImages::barcode(keyLink, ZXing::BarcodeFormat::QRCode, 6), {1170, 1400}, {200, 300}));
+        if (file.isEmpty())
+            QSKIP("libheif on this machine has no HEVC encoder");
+        QCOMPARE(QRCode::decode(file), std::optional(keyLink));
+    }
+
+    void findsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QImage blank(400, 300, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not an image") << QByteArray("otpauth://totp/x?secret=JBSWY3DPEHPK3PXP");
+        QTest::newRow("truncated png") << ImageFiles::encoded(QrImages::barcode(keyLink), "PNG").left(60);
+        QTest::newRow("no code") << ImageFiles::encoded(blank, "PNG");
+        QTest::newRow("Code 128 only") << ImageFiles::encoded(QrImages::barcode(QStringLiteral("KELDRIN-128"), ZXing::BarcodeFormat::Code128, 3), "PNG");
+        QTest::newRow("Data Matrix only") << ImageFiles::encoded(QrImages::barcode(keyLink, ZXing::BarcodeFormat::DataMatrix, 6), "PNG");
+        QTest::newRow("code only on the second tiff page") << ImageFiles::multiPageTiff({blank, QrImages::barcode(keyLink)});
+    }
+    void findsNothing()
+    {
+        QFETCH(QByteArray, file);
+        QCOMPARE(QRCode::decode(file), std::nullopt);
+    }
+
+    void nullImage() { QCOMPARE(QRCode::decode(QImage()), std::nullopt); }
+
+    void severalCodesGiveOne()
+    {
+        QImage canvas(1200, 600, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.drawImage(40, 40, QrImages::barcode(keyLink));
+        painter.drawImage(640, 40, QrImages::barcode(exportLink));
+        painter.end();
+        const auto text = QRCode::decode(canvas);
+        QVERIFY(text == keyLink || text == exportLink);
+    }
+};
+
+QTEST_MAIN(TestQRCode)
+#include "tst_qrcode.moc"

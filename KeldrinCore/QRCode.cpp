@@ -9,6 +9,8 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace KeldrinCore::QRCode {
 
@@ -75,28 +77,57 @@ QImage opaque(const QImage& image)
     return flattened;
 }
 
-// Faint codes: stretch the grey levels to the full range.
-QImage contrastStretched(const QImage& image)
+// Faint codes (a few grey levels apart) fall below the detector's own contrast floor.
+// Stretch each 8-pixel tile to the range of its 3 x 3 tile neighbourhood; flat areas go white.
+QImage localContrastStretched(const QImage& image)
 {
-    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    int low = 255;
-    int high = 0;
-    for (int y = 0; y < grey.height(); ++y) {
+    constexpr int tile = 8;
+    constexpr int flatRange = 6;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const int width = grey.width();
+    const int height = grey.height();
+    const int tilesX = (width + tile - 1) / tile;
+    const int tilesY = (height + tile - 1) / tile;
+
+    std::vector<uchar> low(size_t(tilesX) * tilesY, 255);
+    std::vector<uchar> high(size_t(tilesX) * tilesY, 0);
+    for (int y = 0; y < height; ++y) {
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x) {
-            low = std::min<int>(low, row[x]);
-            high = std::max<int>(high, row[x]);
+        const size_t base = size_t(y / tile) * tilesX;
+        for (int x = 0; x < width; ++x) {
+            const size_t t = base + x / tile;
+            low[t] = std::min(low[t], row[x]);
+            high[t] = std::max(high[t], row[x]);
         }
     }
-    if (high - low < 2 || (low == 0 && high == 255))
-        return {};
-    const int range = high - low;
-    for (int y = 0; y < grey.height(); ++y) {
-        uchar* row = grey.scanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            row[x] = uchar((row[x] - low) * 255 / range);
+
+    // Per tile, a lookup table from grey level to stretched level.
+    std::vector<std::array<uchar, 256>> tables(size_t(tilesX) * tilesY);
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            int lo = 255;
+            int hi = 0;
+            for (int ny = std::max(0, ty - 1); ny <= std::min(tilesY - 1, ty + 1); ++ny) {
+                for (int nx = std::max(0, tx - 1); nx <= std::min(tilesX - 1, tx + 1); ++nx) {
+                    lo = std::min<int>(lo, low[size_t(ny) * tilesX + nx]);
+                    hi = std::max<int>(hi, high[size_t(ny) * tilesX + nx]);
+                }
+            }
+            auto& table = tables[size_t(ty) * tilesX + tx];
+            for (int v = 0; v < 256; ++v)
+                table[v] = hi - lo < flatRange ? 255 : uchar(std::clamp((v - lo) * 255 / (hi - lo), 0, 255));
+        }
     }
-    return grey;
+
+    QImage out(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        uchar* target = out.scanLine(y);
+        const size_t base = size_t(y / tile) * tilesX;
+        for (int x = 0; x < width; ++x)
+            target[x] = tables[base + x / tile][row[x]];
+    }
+    return out;
 }
 
 }  // namespace
@@ -116,11 +147,7 @@ std::optional<QString> decode(const QImage& image)
     const QImage base = opaque(image);
     if (auto text = read(base))
         return text;
-    if (const QImage stretched = contrastStretched(base); !stretched.isNull()) {
-        if (auto text = read(stretched))
-            return text;
-    }
-    return std::nullopt;
+    return read(localContrastStretched(base));
 }
 
 }  // namespace KeldrinCore::QRCode

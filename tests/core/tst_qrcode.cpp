@@ -66,6 +66,7 @@ private slots:
         QTest::newRow("rotated 30") << ImageFiles::encoded(rotated(code, 30), "PNG") << exportLink;
         QTest::newRow("blurred") << ImageFiles::encoded(blurred(QrImages::barcode(keyLink, ZXing::BarcodeFormat::QRCode, 6)), "PNG") << keyLink;
         QTest::newRow("low contrast") << ImageFiles::encoded(QrImages::barcode(exportLink, ZXing::BarcodeFormat::QRCode, 4, QColor(128, 128, 128), QColor(150, 150, 150)), "PNG") << exportLink;
+        QTest::newRow("faint code in a screenshot") << ImageFiles::encoded(QrImages::screenshot(QrImages::barcode(exportLink, ZXing::BarcodeFormat::QRCode, 4, QColor(138, 138, 138), QColor(150, 150, 150))), "PNG") << exportLink;
         QTest::newRow("transparent background") << ImageFiles::encoded(onTransparent(keyLink), "PNG") << keyLink;
         QTest::newRow("grey") << ImageFiles::encoded(code.convertToFormat(QImage::Format_Grayscale8), "PNG") << exportLink;
         QTest::newRow("multi-page tiff, first page") << ImageFiles::multiPageTiff({code, QrImages::barcode(keyLink)}) << exportLink;

@@ -1,0 +1,79 @@
+#include "OrderStore.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+namespace KeldrinCore::OrderStore {
+
+namespace {
+
+const QString kOrder = QStringLiteral("order");
+
+constexpr QSettings::Format format = QSettings::NativeFormat;
+
+std::optional<QUuid> canonicalUuid(const QString& text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+// The stored strings, or none when the value is not a list made only of strings. The settings
+// file cannot tell a one-element list from a plain string, so a string counts as a list of one.
+std::optional<QStringList> storedStrings(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return QStringList{value.toString()};
+    case QMetaType::QStringList:
+        return value.toStringList();
+    case QMetaType::QVariantList: {
+        QStringList strings;
+        for (const QVariant& element : value.toList()) {
+            if (element.typeId() != QMetaType::QString)
+                return std::nullopt;
+            strings.append(element.toString());
+        }
+        return strings;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QString suiteName()
+{
+    return QStringLiteral(KELDRIN_APP_ID) + QStringLiteral(".shared");
+}
+
+QList<QUuid> load()
+{
+    const QSettings settings(format, QSettings::UserScope, suiteName());
+    const auto strings = storedStrings(settings.value(kOrder));
+    if (!strings)
+        return {};
+    QList<QUuid> order;
+    for (const QString& text : *strings) {
+        if (const auto id = canonicalUuid(text))
+            order.append(*id);
+    }
+    return order;
+}
+
+void save(const QList<QUuid>& order)
+{
+    QStringList strings;
+    strings.reserve(order.size());
+    for (const QUuid& id : order)
+        strings.append(id.toString(QUuid::WithoutBraces).toUpper());
+    QSettings settings(format, QSettings::UserScope, suiteName());
+    settings.setValue(kOrder, strings);
+}
+
+}  // namespace KeldrinCore::OrderStore

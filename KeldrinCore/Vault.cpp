@@ -1,0 +1,179 @@
+#include "Vault.h"
+
+#include "SecretStore.h"
+#include "Wipe.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace KeldrinCore {
+
+namespace {
+
+const QString kFormat = QStringLiteral("format");
+const QString kAccounts = QStringLiteral("accounts");
+constexpr qint64 currentFormat = 2;
+
+std::optional<QList<Account>> decodeAccounts(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<Account> accounts;
+    try {
+        for (const QJsonValue& element : value.toArray())
+            accounts.append(Account::fromJson(element));
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+    return accounts;
+}
+
+std::optional<qint64> integer(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    const double number = value.toDouble();
+    if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
+        && number < 9223372036854775808.0)
+        return static_cast<qint64>(number);
+    return std::nullopt;
+}
+
+// The document for `accounts`, checked by reading it back: a list that would not come back
+// unchanged (a date that is not finite, text that is not valid Unicode) is an encoding failure.
+QByteArray encodeChecked(const QList<Account>& accounts)
+{
+    const VaultPayload payload{currentFormat, accounts};
+    QByteArray bytes = payload.encoded();
+    const auto decoded = VaultPayload::decode(bytes);
+    if (!decoded || *decoded != payload) {
+        wipe(bytes);
+        throw VaultError(VaultError::encoding);
+    }
+    return bytes;
+}
+
+template <typename T, typename Work>
+QFuture<T> runInPool(Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        try {
+            if constexpr (std::is_void_v<T>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+}  // namespace
+
+QByteArray VaultPayload::encoded() const
+{
+    QJsonArray array;
+    for (const Account& account : accounts)
+        array.append(account.toJson());
+    const QJsonObject object{{kFormat, format}, {kAccounts, array}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<VaultPayload> VaultPayload::decode(const QByteArray& bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const auto format = integer(object.value(kFormat));
+    auto accounts = decodeAccounts(object.value(kAccounts));
+    if (!format || !accounts)
+        return std::nullopt;
+    return VaultPayload{*format, std::move(*accounts)};
+}
+
+namespace Vault {
+
+VaultLoadResult decodeDocument(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    if (auto payload = VaultPayload::decode(bytes))
+        return {std::move(payload->accounts), payload->format < currentFormat};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (document.isArray()) {
+        if (auto accounts = decodeAccounts(document.array()))
+            return {std::move(*accounts), true};
+    }
+    // Neither layout: fail rather than report an empty vault that a later save would overwrite.
+    throw VaultError(VaultError::encoding);
+}
+
+VaultLoadResult load(std::shared_ptr<AuthContext> /*context*/)
+{
+    std::optional<QByteArray> bytes = SecretStore::read();
+    if (!bytes)
+        return {};
+    try {
+        VaultLoadResult result = decodeDocument(*bytes);
+        wipe(*bytes);
+        return result;
+    } catch (...) {
+        wipe(*bytes);
+        throw;
+    }
+}
+
+void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> /*context*/)
+{
+    QByteArray bytes = encodeChecked(accounts);
+    try {
+        SecretStore::write(bytes);
+    } catch (...) {
+        wipe(bytes);
+        throw;
+    }
+    wipe(bytes);
+}
+
+QFuture<VaultLoadResult> loadAsync(std::shared_ptr<AuthContext> context)
+{
+    return runInPool<VaultLoadResult>([context = std::move(context)] { return load(context); });
+}
+
+QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context)
+{
+    return runInPool<void>(
+        [accounts = std::move(accounts), context = std::move(context)] { save(accounts, context); });
+}
+
+void reown(const QList<Account>& accounts)
+{
+    // The store replaces the secret in place, so the stored document is never gone in between.
+    try {
+        save(accounts, nullptr);
+    } catch (...) {
+    }
+}
+
+void deleteAll()
+{
+    SecretStore::remove();
+}
+
+}  // namespace Vault
+
+}  // namespace KeldrinCore

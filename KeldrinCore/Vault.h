@@ -1,0 +1,53 @@
+#pragma once
+
+#include <KeldrinCore/Models.h>
+#include <KeldrinCore/OrderStore.h>
+#include <KeldrinCore/VaultError.h>
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+
+#include <memory>
+
+namespace KeldrinCore {
+
+class AuthContext;
+
+// The stored document: {"format":2,"accounts":[...]}.
+struct VaultPayload {
+    qint64 format = 2;
+    QList<Account> accounts;
+
+    // Compact UTF-8 JSON; never contains a raw line break.
+    QByteArray encoded() const;
+    // Strict: both keys, an integral format, every account well-formed; none otherwise.
+    static std::optional<VaultPayload> decode(const QByteArray& bytes);
+    bool operator==(const VaultPayload&) const = default;
+};
+
+struct VaultLoadResult {
+    QList<Account> accounts;
+    bool needsReown = false;
+};
+
+// All accounts, secrets included, in one Secret Service item (service = the application
+// identifier, account = "vault") of the user's default collection.
+namespace Vault {
+
+// The context is the record of the unlock; the Secret Service itself takes no such proof.
+VaultLoadResult load(std::shared_ptr<AuthContext> context);                        // throws VaultError
+void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> context);   // throws VaultError
+// Run on the global thread pool; a failed future carries the VaultError itself.
+QFuture<VaultLoadResult> loadAsync(std::shared_ptr<AuthContext> context);
+QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context);
+// Rewrites the stored document in the current layout, in place; never fails, never deletes.
+void reown(const QList<Account>& accounts);
+void deleteAll();
+
+// What a stored document holds; throws VaultError(encoding) for bytes that are neither layout.
+VaultLoadResult decodeDocument(const QByteArray& bytes);
+
+}  // namespace Vault
+
+}  // namespace KeldrinCore

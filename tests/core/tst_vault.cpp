@@ -1,0 +1,405 @@
+#include "KeyringControl.h"
+
+#include <KeldrinCore/Vault.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace KeldrinCore;
+
+namespace {
+
+const QString appId = QStringLiteral(KELDRIN_APP_ID);
+
+Account make(int n, const QString& label)
+{
+    return Account(QUuid::createUuid(), QStringLiteral("Issuer %1").arg(n), label,
+                   QStringLiteral("JBSWY3DPEHPK3PX%1").arg(QChar(u'A' + n)), OtpAlgorithm::sha256, 8, 30,
+                   n % 2 ? OtpType::hotp : OtpType::totp, qint64(n) << 40, Date{700000000.25 + n});
+}
+
+// A label with a line break checks that the stored document never contains a raw one.
+QList<Account> sampleAccounts()
+{
+    return {make(1, QStringLiteral("alice@example.com")), make(2, QStringLiteral("two\nlines")),
+            make(3, QStringLiteral("小明"))};
+}
+
+QJsonArray jsonArray(const QList<Account>& accounts)
+{
+    QJsonArray array;
+    for (const Account& account : accounts)
+        array.append(account.toJson());
+    return array;
+}
+
+QByteArray document(const QJsonValue& format, const QList<Account>& accounts)
+{
+    QJsonObject object{{QStringLiteral("accounts"), jsonArray(accounts)}};
+    if (!format.isUndefined())
+        object.insert(QStringLiteral("format"), format);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray bareArray(const QList<Account>& accounts)
+{
+    return QJsonDocument(jsonArray(accounts)).toJson(QJsonDocument::Compact);
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// secret-tool: another Secret Service client, writing and reading the same item.
+Run secretTool(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("secret-tool"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
+}
+
+QStringList itemAttributes()
+{
+    return {QStringLiteral("service"), appId, QStringLiteral("account"), QStringLiteral("vault")};
+}
+
+bool storeWithSecretTool(const QByteArray& secret)
+{
+    return secretTool(QStringList{QStringLiteral("store"), QStringLiteral("--label=written by another client")}
+                          + itemAttributes(),
+                      secret)
+               .exitCode
+        == 0;
+}
+
+QByteArray lookupWithSecretTool()
+{
+    return secretTool(QStringList{QStringLiteral("lookup")} + itemAttributes()).output;
+}
+
+int itemCount()
+{
+    const Run run = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + itemAttributes());
+    return int(run.output.count("\nlabel = ")) + (run.output.startsWith("label = ") ? 1 : 0);
+}
+
+std::optional<VaultError> errorOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const VaultError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TestVault : public QObject {
+    Q_OBJECT
+
+    QByteArray keyringPassword;
+
+private slots:
+    void initTestCase()
+    {
+        keyringPassword = qgetenv("KELDRIN_TEST_KEYRING_PASSWORD");
+        QVERIFY2(!keyringPassword.isEmpty(),
+                 "run through scripts/test, which provides a private session bus with a test keyring");
+    }
+
+    void init()
+    {
+        Vault::deleteAll();
+        QCOMPARE(itemCount(), 0);
+    }
+
+    // A test that fails while the collection is locked must not leave it locked for the next one.
+    void cleanup() { QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword)); }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint32>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isLocked");
+        QTest::newRow("interaction not allowed") << int(VaultError::osStatus) << qint32(-25308)
+                                                 << QStringLiteral("钥匙串错误 (-25308)") << false;
+        QTest::newRow("no secret service") << int(VaultError::osStatus) << qint32(-25291)
+                                           << QStringLiteral("钥匙串错误 (-25291)") << false;
+        QTest::newRow("large status, no grouping") << int(VaultError::osStatus) << qint32(-2147483647 - 1)
+                                                   << QStringLiteral("钥匙串错误 (-2147483648)") << false;
+        QTest::newRow("locked") << int(VaultError::locked) << qint32(0) << QStringLiteral("已取消解锁") << true;
+        QTest::newRow("access denied") << int(VaultError::accessDenied) << qint32(0)
+                                       << QStringLiteral("钥匙串访问被拒绝") << false;
+        QTest::newRow("encoding") << int(VaultError::encoding) << qint32(0) << QStringLiteral("数据编码失败")
+                                  << false;
+    }
+    void errorTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(qint32, status);
+        QFETCH(QString, text);
+        QFETCH(bool, isLocked);
+        const VaultError error(VaultError::Kind(kind), status);
+        QCOMPARE(error.errorDescription(), text);
+        QCOMPARE(error.isLocked(), isLocked);
+        QCOMPARE(QString::fromUtf8(error.what()), text);
+    }
+
+    void firstRunThenSaveReadsBackElsewhere()
+    {
+        const VaultLoadResult empty = Vault::load(nullptr);
+        QVERIFY(empty.accounts.isEmpty());
+        QVERIFY(!empty.needsReown);
+
+        const QList<Account> accounts = sampleAccounts();
+        Vault::save(accounts, nullptr);
+        QCOMPARE(itemCount(), 1);
+
+        // The other client sees one compact line: {"format":2,"accounts":[...]}.
+        const QByteArray stored = lookupWithSecretTool();
+        QVERIFY(!stored.contains('\n'));
+        const QJsonObject object = QJsonDocument::fromJson(stored).object();
+        QCOMPARE(object.keys(), (QStringList{QStringLiteral("accounts"), QStringLiteral("format")}));
+        QCOMPARE(object.value(QStringLiteral("format")).toInteger(), 2);
+        QCOMPARE(object.value(QStringLiteral("accounts")).toArray(), jsonArray(accounts));
+
+        const VaultLoadResult loaded = Vault::load(nullptr);
+        QCOMPARE(loaded.accounts, accounts);
+        QVERIFY(!loaded.needsReown);
+
+        // A second save updates the same item.
+        Vault::save({accounts.first()}, nullptr);
+        QCOMPARE(itemCount(), 1);
+        QCOMPARE(Vault::load(nullptr).accounts, QList<Account>{accounts.first()});
+
+        Vault::deleteAll();
+        QCOMPARE(itemCount(), 0);
+        QVERIFY(Vault::load(nullptr).accounts.isEmpty());
+    }
+
+    void documentsWrittenByAnotherClient_data()
+    {
+        const QList<Account> accounts = sampleAccounts();
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QList<Account>>("accounts");
+        QTest::addColumn<bool>("needsReown");
+        QTest::newRow("format 2") << document(2, accounts) << accounts << false;
+        QTest::newRow("format 2 with a trailing line break") << document(2, accounts) + '\n' << accounts << false;
+        QTest::newRow("format 2.0") << document(2.0, accounts) << accounts << false;
+        QTest::newRow("format 3") << document(3, accounts) << accounts << false;
+        QTest::newRow("format 1") << document(1, accounts) << accounts << true;
+        QTest::newRow("format 2, no accounts") << document(2, {}) << QList<Account>{} << false;
+        QTest::newRow("bare array") << bareArray(accounts) << accounts << true;
+        QTest::newRow("empty bare array") << bareArray({}) << QList<Account>{} << true;
+        QTest::newRow("indented bare array")
+            << QJsonDocument(jsonArray(accounts)).toJson(QJsonDocument::Indented) << accounts << true;
+    }
+    void documentsWrittenByAnotherClient()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QList<Account>, accounts);
+        QFETCH(bool, needsReown);
+        QVERIFY(storeWithSecretTool(stored));
+        const VaultLoadResult result = Vault::load(nullptr);
+        QCOMPARE(result.accounts, accounts);
+        QCOMPARE(result.needsReown, needsReown);
+    }
+
+    void emptyItemIsAnEmptyVault()
+    {
+        QVERIFY(storeWithSecretTool(QByteArray()));
+        QCOMPARE(itemCount(), 1);
+        const VaultLoadResult result = Vault::load(nullptr);
+        QVERIFY(result.accounts.isEmpty());
+        QVERIFY(!result.needsReown);
+    }
+
+    void undecodableDocumentFailsAndStays_data()
+    {
+        const QList<Account> accounts = sampleAccounts();
+        QByteArray badAccount = document(2, accounts);
+        badAccount.replace("\"digits\":8", "\"digits\":\"8\"");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("garbage bytes") << QByteArray("\x01\xff\xfe garbage \x80", 14);
+        QTest::newRow("truncated") << document(2, accounts).chopped(5);
+        QTest::newRow("no format") << document(QJsonValue(QJsonValue::Undefined), accounts);
+        QTest::newRow("fractional format") << document(1.5, accounts);
+        QTest::newRow("text format") << document(QStringLiteral("2"), accounts);
+        QTest::newRow("one malformed account") << badAccount;
+        QTest::newRow("bare object") << QJsonDocument(accounts.first().toJson()).toJson(QJsonDocument::Compact);
+        QTest::newRow("number") << QByteArray("2");
+    }
+    void undecodableDocumentFailsAndStays()
+    {
+        QFETCH(QByteArray, stored);
+        QVERIFY(storeWithSecretTool(stored));
+        const auto error = errorOf([] { Vault::load(nullptr); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), VaultError::encoding);
+        QCOMPARE(lookupWithSecretTool(), stored);
+    }
+
+    void reownRewritesTheItemInPlace()
+    {
+        const QList<Account> accounts = sampleAccounts();
+        QVERIFY(storeWithSecretTool(bareArray(accounts)));
+        const VaultLoadResult old = Vault::load(nullptr);
+        QVERIFY(old.needsReown);
+
+        Vault::reown(old.accounts);
+        QCOMPARE(itemCount(), 1);
+        QCOMPARE(lookupWithSecretTool(), document(2, accounts));
+        const VaultLoadResult current = Vault::load(nullptr);
+        QCOMPARE(current.accounts, accounts);
+        QVERIFY(!current.needsReown);
+    }
+
+    void saveReplacesAnotherClientsItem()
+    {
+        QVERIFY(storeWithSecretTool(document(2, sampleAccounts())));
+        const QList<Account> replacement{make(7, QStringLiteral("seven"))};
+        Vault::save(replacement, nullptr);
+        QCOMPARE(itemCount(), 1);
+        QCOMPARE(lookupWithSecretTool(), document(2, replacement));
+    }
+
+    void listThatWouldNotReadBackIsNotSaved_data()
+    {
+        QTest::addColumn<Account>("account");
+        Account notFinite = make(1, QStringLiteral("nan"));
+        notFinite.createdAt = Date{std::nan("")};
+        QTest::newRow("date not finite") << notFinite;
+        Account infinite = make(1, QStringLiteral("inf"));
+        infinite.createdAt = Date{INFINITY};
+        QTest::newRow("date infinite") << infinite;
+    }
+    void listThatWouldNotReadBackIsNotSaved()
+    {
+        QFETCH(Account, account);
+        const QByteArray stored = document(2, sampleAccounts());
+        QVERIFY(storeWithSecretTool(stored));
+        const auto error = errorOf([&] { Vault::save({account}, nullptr); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), VaultError::encoding);
+        Vault::reown({account});
+        QCOMPARE(lookupWithSecretTool(), stored);
+    }
+
+    void asyncFormsCarryResultsAndErrors()
+    {
+        const QList<Account> accounts = sampleAccounts();
+        QFuture<void> saved = Vault::saveAsync(accounts, nullptr);
+        saved.waitForFinished();
+        QFuture<VaultLoadResult> loaded = Vault::loadAsync(nullptr);
+        QCOMPARE(loaded.result().accounts, accounts);
+
+        QVERIFY(storeWithSecretTool(QByteArray("not a document")));
+        std::optional<VaultError> failure;
+        QFuture<VaultLoadResult> failed = Vault::loadAsync(nullptr).onFailed([&](const VaultError& error) {
+            failure = error;
+            return VaultLoadResult{};
+        });
+        failed.waitForFinished();
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), VaultError::encoding);
+    }
+
+    // Locked through D-Bus; with no prompter on the bus the unlock attempt is dismissed at once.
+    void lockedCollectionIsNeverEmptyAndNeverOverwritten()
+    {
+        const QByteArray stored = document(2, sampleAccounts());
+        QVERIFY(storeWithSecretTool(stored));
+        QVERIFY(KeyringControl::lockDefaultCollection());
+
+        const auto loadError = errorOf([] { Vault::load(nullptr); });
+        QVERIFY(loadError);
+        QCOMPARE(loadError->kind(), VaultError::locked);
+        QVERIFY(loadError->isLocked());
+
+        const auto saveError = errorOf([] { Vault::save({make(9, QStringLiteral("new"))}, nullptr); });
+        QVERIFY(saveError);
+        QCOMPARE(saveError->kind(), VaultError::locked);
+        Vault::reown({});
+        Vault::deleteAll();
+        bool asyncLocked = false;
+        Vault::loadAsync(nullptr)
+            .onFailed([&](const VaultError& error) {
+                asyncLocked = error.isLocked();
+                return VaultLoadResult{};
+            })
+            .waitForFinished();
+        QVERIFY(asyncLocked);
+
+        QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
+        QCOMPARE(itemCount(), 1);
+        QCOMPARE(lookupWithSecretTool(), stored);
+    }
+
+    void saveIntoLockedCollectionWithoutItemFails()
+    {
+        QVERIFY(KeyringControl::lockDefaultCollection());
+        QVERIFY(Vault::load(nullptr).accounts.isEmpty());
+        const auto error = errorOf([] { Vault::save(sampleAccounts(), nullptr); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), VaultError::locked);
+        QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
+        QCOMPARE(itemCount(), 0);
+    }
+
+    // Each case runs in a child process on a bus of its own; a hang fails the wait.
+    void withoutSecretService_data()
+    {
+        QTest::addColumn<bool>("busRunning");
+        QTest::newRow("bus without a Secret Service") << true;
+        QTest::newRow("no session bus") << false;
+    }
+    void withoutSecretService()
+    {
+        QFETCH(bool, busRunning);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess bus;
+        QByteArray address = "unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("no-bus")));
+        if (busRunning) {
+            bus.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=" SESSION_BUS_CONF), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+            QVERIFY(bus.waitForReadyRead(10000));
+            address = bus.readLine().trimmed();
+        }
+
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(address));
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(VAULT_PROBE), {});
+        const bool finished = probe.waitForFinished(30000);
+        if (!finished)
+            probe.kill();
+        bus.terminate();
+        bus.waitForFinished(5000);
+        QVERIFY2(finished, "a vault operation hung without a Secret Service");
+        QCOMPARE(probe.exitCode(), 0);
+        const QString notAvailable = QStringLiteral("0 -25291 钥匙串错误 (-25291)");
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()),
+                 QStringLiteral("load ") + notAvailable + QStringLiteral("\nsave ") + notAvailable
+                     + QStringLiteral("\nreown ok\ndeleteAll ok\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVault)
+#include "tst_vault.moc"

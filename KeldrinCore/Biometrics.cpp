@@ -1,0 +1,69 @@
+#include "Biometrics.h"
+
+#include "Fprintd.h"
+#include "Pam.h"
+#include "PromptChannel.h"
+
+#include <QPromise>
+
+#include <thread>
+
+namespace KeldrinCore::Biometrics {
+
+bool available()
+{
+    return Pam::canStart(Pam::currentUser());
+}
+
+bool touchIDAvailable()
+{
+    return Fprintd::hasEnrolledFingers(Pam::currentUser());
+}
+
+std::shared_ptr<AuthContext> makeContext(const QString& reason)
+{
+    return std::make_shared<AuthContext>(reason, fallbackTitle, cancelTitle);
+}
+
+QFuture<bool> authenticate(std::shared_ptr<AuthContext> context, const QString& reason)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    if (!context) {
+        promise->addResult(false);
+        promise->finish();
+        return future;
+    }
+    AuthRequest prompt;
+    prompt.reason = reason;
+    prompt.fallbackTitle = context->localizedFallbackTitle();
+    prompt.cancelTitle = context->localizedCancelTitle();
+    // A thread of its own: the conversation may wait on the user for as long as they like.
+    std::thread([promise, context = std::move(context), prompt = std::move(prompt)] {
+        bool authenticated = false;
+        try {
+            const QByteArray user = Pam::currentUser();
+            authenticated = Pam::canStart(user) && Pam::authenticate(user, prompt);
+        } catch (...) {
+            authenticated = false;
+        }
+        if (authenticated)
+            context->markEvaluated();
+        promise->addResult(authenticated);
+        promise->finish();
+    }).detach();
+    return future;
+}
+
+QFuture<bool> authenticate(const QString& reason)
+{
+    return authenticate(makeContext(reason), reason);
+}
+
+void setPrompter(AuthPrompter* prompter)
+{
+    PromptChannel::install(prompter);
+}
+
+}  // namespace KeldrinCore::Biometrics

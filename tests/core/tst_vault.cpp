@@ -175,7 +175,7 @@ private slots:
         const QJsonObject object = QJsonDocument::fromJson(stored).object();
         QCOMPARE(object.keys(), (QStringList{QStringLiteral("accounts"), QStringLiteral("format")}));
         QCOMPARE(object.value(QStringLiteral("format")).toInteger(), 2);
-        QCOMPARE(object.value(QStringLiteral("accounts")).toArray(), jsonArray(accounts));
+        QVERIFY(object.value(QStringLiteral("accounts")).toArray() == jsonArray(accounts));
 
         const VaultLoadResult loaded = Vault::load(nullptr);
         QCOMPARE(loaded.accounts, accounts);
@@ -250,7 +250,7 @@ private slots:
         const auto error = errorOf([] { Vault::load(nullptr); });
         QVERIFY(error);
         QCOMPARE(error->kind(), VaultError::encoding);
-        QCOMPARE(lookupWithSecretTool(), stored);
+        QVERIFY(lookupWithSecretTool() == stored);
     }
 
     void reownRewritesTheItemInPlace()
@@ -262,7 +262,7 @@ private slots:
 
         Vault::reown(old.accounts);
         QCOMPARE(itemCount(), 1);
-        QCOMPARE(lookupWithSecretTool(), document(2, accounts));
+        QVERIFY(lookupWithSecretTool() == document(2, accounts));
         const VaultLoadResult current = Vault::load(nullptr);
         QCOMPARE(current.accounts, accounts);
         QVERIFY(!current.needsReown);
@@ -274,7 +274,7 @@ private slots:
         const QList<Account> replacement{make(7, QStringLiteral("seven"))};
         Vault::save(replacement, nullptr);
         QCOMPARE(itemCount(), 1);
-        QCOMPARE(lookupWithSecretTool(), document(2, replacement));
+        QVERIFY(lookupWithSecretTool() == document(2, replacement));
     }
 
     void listThatWouldNotReadBackIsNotSaved_data()
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->kind(), VaultError::encoding);
         Vault::reown({account});
-        QCOMPARE(lookupWithSecretTool(), stored);
+        QVERIFY(lookupWithSecretTool() == stored);
     }
 
     void asyncFormsCarryResultsAndErrors()
@@ -346,7 +346,7 @@ private slots:
 
         QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
         QCOMPARE(itemCount(), 1);
-        QCOMPARE(lookupWithSecretTool(), stored);
+        QVERIFY(lookupWithSecretTool() == stored);
     }
 
     void saveIntoLockedCollectionWithoutItemFails()

@@ -56,6 +56,15 @@ private:
     }
 };
 
+// For helper processes that the test stops by signal: pam_wrapper, preloaded into every process
+// of the test session, removes its per-process directory only on a normal exit.
+QProcessEnvironment environmentWithoutPamWrapper()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    return environment;
+}
+
 bool finishedWithin(const QFuture<bool>& future, int milliseconds)
 {
     QElapsedTimer timer;
@@ -251,6 +260,7 @@ private slots:
         QVERIFY(timer.elapsed() < 2000);
 
         QProcess bus;
+        bus.setProcessEnvironment(environmentWithoutPamWrapper());
         bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=" SESSION_BUS_CONF),
                                                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QVERIFY(bus.waitForReadyRead(10000));
@@ -280,6 +290,7 @@ private slots:
         QFETCH(bool, forCurrentUser);
         QFETCH(bool, expected);
         QProcess bus;
+        bus.setProcessEnvironment(environmentWithoutPamWrapper());
         bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=" SESSION_BUS_CONF),
                                                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         QVERIFY(bus.waitForReadyRead(10000));
@@ -287,6 +298,7 @@ private slots:
 
         const QString user = forCurrentUser ? currentUser() : QStringLiteral("someone-else");
         QProcess daemon;
+        daemon.setProcessEnvironment(environmentWithoutPamWrapper());
         daemon.start(QStringLiteral(FAKE_FPRINTD), QStringList{QString::fromUtf8(address), user} + enrolled);
         QVERIFY(daemon.waitForReadyRead(10000));
 

@@ -152,8 +152,8 @@ qint64 requiredInteger(const QJsonObject& object, const QString& key)
 
 QUuid requiredUuid(const QJsonObject& object, const QString& key)
 {
-    static const QRegularExpression canonical(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression canonical(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
     const QString text = requiredString(object, key);
     if (!canonical.match(text).hasMatch())
         throw DecodingError(QStringLiteral("\"%1\" is not a UUID").arg(key));

@@ -24,8 +24,8 @@ Account newAccount(const QString& issuer, const QString& label, const QString& s
 // Standard alphabet, padded to a multiple of four; Qt alone would accept missing padding.
 std::optional<QByteArray> strictBase64(const QString& text)
 {
-    static const QRegularExpression shape(
-        QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?")));
     if (!shape.match(text).hasMatch())
         return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -153,7 +153,7 @@ Account parseOtpParameters(const QByteArray& entry)
 // A decimal integer with at most one leading sign and no blanks; none if it does not fit.
 std::optional<qint64> decimalInteger(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     if (!shape.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -229,6 +229,7 @@ private slots:
         QTest::newRow("secret as array") << with("secret", QJsonArray{});
         QTest::newRow("createdAt as text") << with("createdAt", QStringLiteral("2024-01-01T00:00:00Z"));
         QTest::newRow("id with braces") << with("id", QStringLiteral("{0F8A3C2E-5B1D-4E7F-9A6B-3C2D1E0F4A5B}"));
+        QTest::newRow("id with a trailing line break") << with("id", QStringLiteral("0F8A3C2E-5B1D-4E7F-9A6B-3C2D1E0F4A5B\n"));
         QTest::newRow("id not a UUID") << with("id", QStringLiteral("not-a-uuid"));
         QTest::newRow("id as number") << with("id", 1);
         QTest::newRow("counter past 64 bits")

@@ -208,6 +208,7 @@ private slots:
         QTest::newRow("digits +8, period 60") << otpauth(QStringLiteral("totp/x?digits=%2B8&period=60&") + s) << QStringLiteral("|x|") + secret + QStringLiteral("|1|8|60|2|0");
         QTest::newRow("digits 0, period -5") << otpauth(QStringLiteral("totp/x?digits=0&period=-5&") + s) << QStringLiteral("|x|") + secret + QStringLiteral("|1|0|-5|2|0");
         QTest::newRow("empty period, digits with blank") << otpauth(QStringLiteral("totp/x?period=&digits=8%20&") + s) << QStringLiteral("|x|") + secret + base;
+        QTest::newRow("digits with a line break") << otpauth(QStringLiteral("totp/x?digits=8%0A&") + s) << QStringLiteral("|x|") + secret + base;
         QTest::newRow("digits beyond 64 bits") << otpauth(QStringLiteral("totp/x?digits=99999999999999999999&") + s) << QStringLiteral("|x|") + secret + base;
         QTest::newRow("first item of a name wins") << otpauth(QStringLiteral("totp/x?digits=8&digits=7&") + s) << QStringLiteral("|x|") + secret + QStringLiteral("|1|8|30|2|0");
         QTest::newRow("parameter names are case-sensitive") << otpauth(QStringLiteral("totp/x?Digits=8&") + s) << QStringLiteral("|x|") + secret + base;
@@ -251,6 +252,7 @@ private slots:
         QTest::newRow("data without value") << QStringLiteral("otpauth-migration://offline?data") << decode << decodeText;
         QTest::newRow("missing padding") << QStringLiteral("otpauth-migration://offline?data=AAA") << decode << decodeText;
         QTest::newRow("blank in Base64") << QStringLiteral("otpauth-migration://offline?data=AA%20A") << decode << decodeText;
+        QTest::newRow("line break after Base64") << QStringLiteral("otpauth-migration://offline?data=AAAA%0A") << decode << decodeText;
         QTest::newRow("URL-safe alphabet") << QStringLiteral("otpauth-migration://offline?data=-_-_") << decode << decodeText;
         QTest::newRow("padding inside") << QStringLiteral("otpauth-migration://offline?data=AA==AAAA") << decode << decodeText;
         QTest::newRow("migration with broken escape") << QStringLiteral("otpauth-migration://offline?data=%G1") << decode << decodeText;

@@ -1,4 +1,5 @@
-#include "KeyringControl.h"
+#include "../support/KeyringControl.h"
+#include "../support/SecretTool.h"
 
 #include <KeldrinCore/Vault.h>
 
@@ -53,48 +54,6 @@ QByteArray bareArray(const QList<Account>& accounts)
     return QJsonDocument(jsonArray(accounts)).toJson(QJsonDocument::Compact);
 }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray output;
-};
-
-// secret-tool: another Secret Service client, writing and reading the same item.
-Run secretTool(const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral("secret-tool"), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(20000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
-}
-
-QStringList itemAttributes()
-{
-    return {QStringLiteral("service"), appId, QStringLiteral("account"), QStringLiteral("vault")};
-}
-
-bool storeWithSecretTool(const QByteArray& secret)
-{
-    return secretTool(QStringList{QStringLiteral("store"), QStringLiteral("--label=written by another client")}
-                          + itemAttributes(),
-                      secret)
-               .exitCode
-        == 0;
-}
-
-QByteArray lookupWithSecretTool()
-{
-    return secretTool(QStringList{QStringLiteral("lookup")} + itemAttributes()).output;
-}
-
-int itemCount()
-{
-    const Run run = secretTool(QStringList{QStringLiteral("search"), QStringLiteral("--all")} + itemAttributes());
-    return int(run.output.count("\nlabel = ")) + (run.output.startsWith("label = ") ? 1 : 0);
-}
-
 // For helper processes that the test stops by signal: pam_wrapper, preloaded into every process
 // of the test session, removes its per-process directory only on a normal exit.
 QProcessEnvironment environmentWithoutPamWrapper()
@@ -132,7 +91,7 @@ private slots:
     void init()
     {
         Vault::deleteAll();
-        QCOMPARE(itemCount(), 0);
+        QCOMPARE(SecretTool::itemCount(), 0);
     }
 
     // A test that fails while the collection is locked must not leave it locked for the next one.
@@ -176,10 +135,10 @@ private slots:
 
         const QList<Account> accounts = sampleAccounts();
         Vault::save(accounts, nullptr);
-        QCOMPARE(itemCount(), 1);
+        QCOMPARE(SecretTool::itemCount(), 1);
 
         // The other client sees one compact line: {"format":2,"accounts":[...]}.
-        const QByteArray stored = lookupWithSecretTool();
+        const QByteArray stored = SecretTool::lookup();
         QVERIFY(!stored.contains('\n'));
         const QJsonObject object = QJsonDocument::fromJson(stored).object();
         QCOMPARE(object.keys(), (QStringList{QStringLiteral("accounts"), QStringLiteral("format")}));
@@ -192,11 +151,11 @@ private slots:
 
         // A second save updates the same item.
         Vault::save({accounts.first()}, nullptr);
-        QCOMPARE(itemCount(), 1);
+        QCOMPARE(SecretTool::itemCount(), 1);
         QCOMPARE(Vault::load(nullptr).accounts, QList<Account>{accounts.first()});
 
         Vault::deleteAll();
-        QCOMPARE(itemCount(), 0);
+        QCOMPARE(SecretTool::itemCount(), 0);
         QVERIFY(Vault::load(nullptr).accounts.isEmpty());
     }
 
@@ -222,7 +181,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QList<Account>, accounts);
         QFETCH(bool, needsReown);
-        QVERIFY(storeWithSecretTool(stored));
+        QVERIFY(SecretTool::store(stored));
         const VaultLoadResult result = Vault::load(nullptr);
         QCOMPARE(result.accounts, accounts);
         QCOMPARE(result.needsReown, needsReown);
@@ -230,8 +189,8 @@ private slots:
 
     void emptyItemIsAnEmptyVault()
     {
-        QVERIFY(storeWithSecretTool(QByteArray()));
-        QCOMPARE(itemCount(), 1);
+        QVERIFY(SecretTool::store(QByteArray()));
+        QCOMPARE(SecretTool::itemCount(), 1);
         const VaultLoadResult result = Vault::load(nullptr);
         QVERIFY(result.accounts.isEmpty());
         QVERIFY(!result.needsReown);
@@ -255,23 +214,23 @@ private slots:
     void undecodableDocumentFailsAndStays()
     {
         QFETCH(QByteArray, stored);
-        QVERIFY(storeWithSecretTool(stored));
+        QVERIFY(SecretTool::store(stored));
         const auto error = errorOf([] { Vault::load(nullptr); });
         QVERIFY(error);
         QCOMPARE(error->kind(), VaultError::encoding);
-        QVERIFY(lookupWithSecretTool() == stored);
+        QVERIFY(SecretTool::lookup() == stored);
     }
 
     void reownRewritesTheItemInPlace()
     {
         const QList<Account> accounts = sampleAccounts();
-        QVERIFY(storeWithSecretTool(bareArray(accounts)));
+        QVERIFY(SecretTool::store(bareArray(accounts)));
         const VaultLoadResult old = Vault::load(nullptr);
         QVERIFY(old.needsReown);
 
         Vault::reown(old.accounts);
-        QCOMPARE(itemCount(), 1);
-        QVERIFY(lookupWithSecretTool() == document(2, accounts));
+        QCOMPARE(SecretTool::itemCount(), 1);
+        QVERIFY(SecretTool::lookup() == document(2, accounts));
         const VaultLoadResult current = Vault::load(nullptr);
         QCOMPARE(current.accounts, accounts);
         QVERIFY(!current.needsReown);
@@ -279,11 +238,11 @@ private slots:
 
     void saveReplacesAnotherClientsItem()
     {
-        QVERIFY(storeWithSecretTool(document(2, sampleAccounts())));
+        QVERIFY(SecretTool::store(document(2, sampleAccounts())));
         const QList<Account> replacement{make(7, QStringLiteral("seven"))};
         Vault::save(replacement, nullptr);
-        QCOMPARE(itemCount(), 1);
-        QVERIFY(lookupWithSecretTool() == document(2, replacement));
+        QCOMPARE(SecretTool::itemCount(), 1);
+        QVERIFY(SecretTool::lookup() == document(2, replacement));
     }
 
     void listThatWouldNotReadBackIsNotSaved_data()
@@ -300,12 +259,12 @@ private slots:
     {
         QFETCH(Account, account);
         const QByteArray stored = document(2, sampleAccounts());
-        QVERIFY(storeWithSecretTool(stored));
+        QVERIFY(SecretTool::store(stored));
         const auto error = errorOf([&] { Vault::save({account}, nullptr); });
         QVERIFY(error);
         QCOMPARE(error->kind(), VaultError::encoding);
         Vault::reown({account});
-        QVERIFY(lookupWithSecretTool() == stored);
+        QVERIFY(SecretTool::lookup() == stored);
     }
 
     void asyncFormsCarryResultsAndErrors()
@@ -316,7 +275,7 @@ private slots:
         QFuture<VaultLoadResult> loaded = Vault::loadAsync(nullptr);
         QCOMPARE(loaded.result().accounts, accounts);
 
-        QVERIFY(storeWithSecretTool(QByteArray("not a document")));
+        QVERIFY(SecretTool::store(QByteArray("not a document")));
         std::optional<VaultError> failure;
         QFuture<VaultLoadResult> failed = Vault::loadAsync(nullptr).onFailed([&](const VaultError& error) {
             failure = error;
@@ -331,7 +290,7 @@ private slots:
     void lockedCollectionIsNeverEmptyAndNeverOverwritten()
     {
         const QByteArray stored = document(2, sampleAccounts());
-        QVERIFY(storeWithSecretTool(stored));
+        QVERIFY(SecretTool::store(stored));
         QVERIFY(KeyringControl::lockDefaultCollection());
 
         const auto loadError = errorOf([] { Vault::load(nullptr); });
@@ -354,8 +313,8 @@ private slots:
         QVERIFY(asyncLocked);
 
         QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
-        QCOMPARE(itemCount(), 1);
-        QVERIFY(lookupWithSecretTool() == stored);
+        QCOMPARE(SecretTool::itemCount(), 1);
+        QVERIFY(SecretTool::lookup() == stored);
     }
 
     void saveIntoLockedCollectionWithoutItemFails()
@@ -366,7 +325,7 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->kind(), VaultError::locked);
         QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
-        QCOMPARE(itemCount(), 0);
+        QCOMPARE(SecretTool::itemCount(), 0);
     }
 
     // Each case runs in a child process on a bus of its own; a hang fails the wait.

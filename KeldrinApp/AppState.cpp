@@ -1,0 +1,372 @@
+#include "AppState.h"
+
+#include "AccountFilter.h"
+
+#include <KeldrinCore/Biometrics.h>
+#include <KeldrinCore/OrderStore.h>
+#include <KeldrinCore/TOTP.h>
+#include <platform/Clipboard.h>
+
+#include <QHash>
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+using namespace KeldrinCore;
+
+const QString AppState::unlockReason = QStringLiteral("解锁 Keldrin 查看验证码");
+const QString AppState::refusedWriteMessage = QStringLiteral("未通过身份验证，改动未保存");
+
+namespace {
+
+AppState* s_instance = nullptr;
+
+QString duplicateKey(const Account& account)
+{
+    return account.issuer + QLatin1Char('|') + account.label + QLatin1Char('|') + account.secret;
+}
+
+QString describe(const VaultError& error) { return error.errorDescription(); }
+
+}  // namespace
+
+AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, std::chrono::milliseconds tick,
+                   QObject* parent)
+    : QObject(parent), m_clipboard(std::move(clipboard)), m_clock(std::move(clock)), m_now(m_clock())
+{
+    m_model.setNow(m_now);
+    Biometrics::setPrompter(&m_authPrompt);
+    m_timer.setInterval(tick);
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &AppState::tick);
+    m_timer.start();
+
+    connect(&m_writer, &VaultWriter::failed, this, [this](const VaultError& error) {
+        const QList<Account> stored = m_writer.knownStored();
+        if (m_locked)
+            saveOrder(stored);
+        else
+            revert(stored);
+        setErrorMessage(error.isLocked() ? refusedWriteMessage : describe(error));
+    });
+}
+
+AppState::~AppState()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void AppState::setInstance(AppState* state) { s_instance = state; }
+
+AppState* AppState::create(QQmlEngine*, QJSEngine*)
+{
+    Q_ASSERT(s_instance);
+    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
+    return s_instance;
+}
+
+void AppState::tick()
+{
+    // A fresh reading each time, not the timer's scheduled time.
+    m_now = m_clock();
+    m_model.setNow(m_now);
+    emit nowChanged();
+}
+
+void AppState::setErrorMessage(const QString& message)
+{
+    std::optional<QString> value = message.isEmpty() ? std::nullopt : std::optional(message);
+    if (value == m_errorMessage)
+        return;
+    m_errorMessage = std::move(value);
+    emit errorMessageChanged();
+}
+
+void AppState::clearErrorMessage() { setErrorMessage(QString()); }
+
+void AppState::setDeleteCandidate(std::optional<Account> account)
+{
+    m_deleteCandidate = std::move(account);
+    emit deleteCandidateChanged();
+}
+
+void AppState::setImporting(bool importing)
+{
+    if (m_isImporting == importing)
+        return;
+    m_isImporting = importing;
+    emit isImportingChanged();
+}
+
+void AppState::setSearchQuery(const QString& query)
+{
+    if (m_searchQuery == query)
+        return;
+    m_searchQuery = query;
+    emit searchQueryChanged();
+    refreshModel();
+}
+
+void AppState::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void AppState::setLocked(bool locked)
+{
+    if (m_locked == locked)
+        return;
+    m_locked = locked;
+    emit lockedChanged();
+}
+
+void AppState::setAccounts(QList<Account> accounts)
+{
+    m_accounts = std::move(accounts);
+    emit accountsChanged();
+    refreshModel();
+}
+
+void AppState::refreshModel() { m_model.setAccounts(filteredAccounts()); }
+
+QList<Account> AppState::filteredAccounts() const
+{
+    return filterAccounts(m_accounts, m_searchQuery);
+}
+
+void AppState::openImport(ImportTab::Tab tab)
+{
+    if (m_locked)
+        return;
+    if (m_importTab != tab) {
+        m_importTab = tab;
+        emit importTabChanged();
+    }
+    setImporting(true);
+}
+
+void AppState::unlock()
+{
+    if (!m_locked || m_busy)
+        return;
+    setBusy(true);
+    clearErrorMessage();
+    auto context = Biometrics::makeContext(unlockReason);
+
+    if (!Biometrics::available()) {
+        // Nothing to evaluate on this machine: open without a prompt.
+        loadVault(context);
+        return;
+    }
+    Biometrics::authenticate(context, unlockReason).then(this, [this, context](QFuture<bool> done) {
+        bool authenticated = false;
+        try {
+            authenticated = done.result();
+        } catch (...) {
+        }
+        if (!authenticated) {
+            setBusy(false);
+            return;
+        }
+        loadVault(context);
+    });
+}
+
+void AppState::loadVault(std::shared_ptr<AuthContext> context)
+{
+    // A write from before the last lock may still be on its way: read after it.
+    if (m_writer.isBusy()) {
+        connect(&m_writer, &VaultWriter::idle, this, [this, context] { loadVault(context); },
+                Qt::SingleShotConnection);
+        return;
+    }
+    Vault::loadAsync(nullptr).then(this, [this, context](QFuture<VaultLoadResult> done) {
+        try {
+            finishUnlock(context, done.result());
+            return;
+        } catch (const VaultError& error) {
+            if (!error.isLocked())
+                setErrorMessage(describe(error));
+        } catch (...) {
+            setErrorMessage(describe(VaultError(VaultError::osStatus, -2070)));
+        }
+        setBusy(false);
+    });
+}
+
+void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoadResult& result)
+{
+    m_authContext = std::move(context);
+    m_writer.setKnownStored(result.accounts);
+    setAccounts(applyOrder(result.accounts));
+    setLocked(false);
+    if (result.needsReown)
+        m_writer.reown(result.accounts);  // stored order, through the same queue as later changes
+    setBusy(false);
+}
+
+QList<Account> AppState::applyOrder(QList<Account> accounts) const
+{
+    const QList<QUuid> order = OrderStore::load();
+    if (order.isEmpty())
+        return accounts;
+    QHash<QUuid, qint64> position;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        position.insert(order[i], i);  // a repeated id keeps its last position
+    const auto key = [&position](const Account& account) {
+        return position.value(account.id, std::numeric_limits<qint64>::max());
+    };
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [&key](const Account& a, const Account& b) { return key(a) < key(b); });
+    return accounts;
+}
+
+void AppState::lock()
+{
+    m_authContext.reset();
+    setAccounts({});
+    setLocked(true);
+    // An import finished after locking would otherwise write an empty list plus its accounts.
+    setImporting(false);
+}
+
+void AppState::saveOrder(const QList<Account>& accounts)
+{
+    QList<QUuid> ids;
+    ids.reserve(accounts.size());
+    for (const Account& account : accounts)
+        ids.append(account.id);
+    OrderStore::save(ids);
+}
+
+void AppState::persist(QList<Account> accounts)
+{
+    setAccounts(accounts);
+    saveOrder(accounts);
+    m_writer.save(std::move(accounts), m_authContext);
+}
+
+void AppState::revert(const QList<Account>& accounts)
+{
+    setAccounts(accounts);
+    saveOrder(accounts);
+}
+
+int AppState::add(const QList<Account>& incoming)
+{
+    if (m_locked)
+        return 0;
+    QSet<QString> keys;
+    for (const Account& account : m_accounts)
+        keys.insert(duplicateKey(account));
+    QList<Account> added;
+    for (const Account& account : incoming) {
+        const QString key = duplicateKey(account);
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        added.append(account);
+    }
+    if (added.isEmpty())
+        return 0;
+    persist(m_accounts + added);
+    return int(added.size());
+}
+
+void AppState::deleteAccount(const Account& account)
+{
+    if (m_locked)
+        return;
+    QList<Account> remaining = m_accounts;
+    remaining.removeIf([&account](const Account& a) { return a.id == account.id; });
+    persist(std::move(remaining));
+}
+
+void AppState::confirmDelete()
+{
+    if (!m_deleteCandidate)
+        return;
+    const Account account = *m_deleteCandidate;
+    setDeleteCandidate(std::nullopt);
+    deleteAccount(account);
+}
+
+void AppState::advance(const Account& account)
+{
+    if (m_locked)
+        return;
+    const auto it = std::find_if(m_accounts.cbegin(), m_accounts.cend(),
+                                 [&account](const Account& a) { return a.id == account.id; });
+    if (it == m_accounts.cend() || it->counter == std::numeric_limits<qint64>::max())
+        return;
+    const qsizetype index = it - m_accounts.cbegin();
+    QList<Account> updated = m_accounts;
+    updated[index].counter += 1;
+    const Account advanced = updated[index];
+    persist(std::move(updated));
+    m_clipboard->setText(TOTP::generate(advanced, m_clock()).code);
+}
+
+void AppState::move(const QList<int>& offsets, int destination)
+{
+    QList<Account> list = filteredAccounts();
+    if (destination < 0 || destination > list.size())
+        return;
+    QList<int> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.isEmpty() || sorted.first() < 0 || sorted.last() >= list.size())
+        return;
+
+    QList<Account> moving;
+    QList<Account> rest;
+    int insertAt = destination;
+    for (int i = 0; i < list.size(); ++i) {
+        if (std::binary_search(sorted.begin(), sorted.end(), i)) {
+            moving.append(list[i]);
+            if (i < destination)
+                --insertAt;
+        } else {
+            rest.append(list[i]);
+        }
+    }
+    for (int i = 0; i < moving.size(); ++i)
+        rest.insert(insertAt + i, moving[i]);
+
+    if (!m_searchQuery.isEmpty() || m_locked)
+        return;
+    setAccounts(rest);
+    saveOrder(rest);
+}
+
+void AppState::requestDelete(const QUuid& id)
+{
+    for (const Account& account : m_accounts) {
+        if (account.id == id) {
+            setDeleteCandidate(account);
+            return;
+        }
+    }
+}
+
+void AppState::cancelDelete() { setDeleteCandidate(std::nullopt); }
+
+void AppState::advance(const QUuid& id)
+{
+    Account key;
+    key.id = id;
+    advance(key);
+}
+
+void AppState::moveRow(int from, int to)
+{
+    // `to` is where the row ends up; list-move destinations count the slot before the move.
+    move({from}, to > from ? to + 1 : to);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "AccountListModel.h"
+#include "ImportTab.h"
+#include "VaultWriter.h"
+
+#include <KeldrinCore/Models.h>
+#include <KeldrinCore/Vault.h>
+#include <platform/AuthPrompt.h>
+
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace KeldrinCore {
+class AuthContext;
+}
+namespace Platform {
+class Clipboard;
+}
+
+// The one state object the application runs on: accounts, lock state, clock, search and the
+// single write path. Confined to the GUI thread; background work hands its result back first.
+class AppState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasDeleteCandidate READ hasDeleteCandidate NOTIFY deleteCandidateChanged)
+    Q_PROPERTY(QString deleteCandidateName READ deleteCandidateName NOTIFY deleteCandidateChanged)
+    Q_PROPERTY(bool isImporting READ isImporting WRITE setImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(ImportTab::Tab importTab READ importTab NOTIFY importTabChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(double now READ nowUnixTime NOTIFY nowChanged)
+    Q_PROPERTY(int accountCount READ accountCount NOTIFY accountsChanged)
+    Q_PROPERTY(AccountListModel* filteredAccounts READ model CONSTANT)
+    Q_PROPERTY(Platform::AuthPrompt* authPrompt READ authPrompt CONSTANT)
+
+public:
+    using Clock = std::function<KeldrinCore::Date()>;
+    static const QString unlockReason;          // "解锁 Keldrin 查看验证码"
+    static const QString refusedWriteMessage;   // "未通过身份验证，改动未保存"
+
+    explicit AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock = &KeldrinCore::Date::now,
+                      std::chrono::milliseconds tick = std::chrono::seconds(1), QObject* parent = nullptr);
+    ~AppState() override;
+
+    // The instance QML uses; the application registers the one it created.
+    static void setInstance(AppState* state);
+    static AppState* create(QQmlEngine*, QJSEngine*);
+
+    const QList<KeldrinCore::Account>& accounts() const { return m_accounts; }
+    bool locked() const { return m_locked; }
+    bool busy() const { return m_busy; }
+    QString errorMessage() const { return m_errorMessage.value_or(QString()); }
+    std::optional<QString> error() const { return m_errorMessage; }
+    void setErrorMessage(const QString& message);
+    void clearErrorMessage();
+    std::optional<KeldrinCore::Account> deleteCandidate() const { return m_deleteCandidate; }
+    void setDeleteCandidate(std::optional<KeldrinCore::Account> account);
+    bool hasDeleteCandidate() const { return m_deleteCandidate.has_value(); }
+    QString deleteCandidateName() const { return m_deleteCandidate ? m_deleteCandidate->displayName() : QString(); }
+    bool isImporting() const { return m_isImporting; }
+    void setImporting(bool importing);
+    ImportTab::Tab importTab() const { return m_importTab; }
+    QString searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString& query);
+    KeldrinCore::Date now() const { return m_now; }
+    double nowUnixTime() const { return m_now.unixTime(); }
+    int accountCount() const { return int(m_accounts.size()); }
+    AccountListModel* model() { return &m_model; }
+    // The device-owner prompt the lock overlay shows; installed for authentication while this lives.
+    Platform::AuthPrompt* authPrompt() { return &m_authPrompt; }
+
+    // The accounts matching the search, in display order.
+    QList<KeldrinCore::Account> filteredAccounts() const;
+
+    Q_INVOKABLE void openImport(ImportTab::Tab tab);
+    Q_INVOKABLE void unlock();
+    Q_INVOKABLE void lock();
+
+    // How many of `incoming` were new and added; 0 while locked.
+    int add(const QList<KeldrinCore::Account>& incoming);
+    void deleteAccount(const KeldrinCore::Account& account);
+    Q_INVOKABLE void confirmDelete();
+    void advance(const KeldrinCore::Account& account);
+    // Offsets are rows of the filtered list; reorders only while no search is active.
+    void move(const QList<int>& offsets, int destination);
+
+    // QML-facing forms of the operations above, addressing accounts by id.
+    Q_INVOKABLE void requestDelete(const QUuid& id);
+    Q_INVOKABLE void cancelDelete();
+    Q_INVOKABLE void advance(const QUuid& id);
+    Q_INVOKABLE void moveRow(int from, int to);
+
+signals:
+    void lockedChanged();
+    void busyChanged();
+    void errorMessageChanged();
+    void deleteCandidateChanged();
+    void isImportingChanged();
+    void importTabChanged();
+    void searchQueryChanged();
+    void nowChanged();
+    void accountsChanged();
+
+private:
+    void tick();
+    void setAccounts(QList<KeldrinCore::Account> accounts);
+    void setBusy(bool busy);
+    void setLocked(bool locked);
+    void loadVault(std::shared_ptr<KeldrinCore::AuthContext> context);
+    void finishUnlock(std::shared_ptr<KeldrinCore::AuthContext> context, const KeldrinCore::VaultLoadResult& result);
+    QList<KeldrinCore::Account> applyOrder(QList<KeldrinCore::Account> accounts) const;
+    void persist(QList<KeldrinCore::Account> accounts);
+    void revert(const QList<KeldrinCore::Account>& accounts);
+    void saveOrder(const QList<KeldrinCore::Account>& accounts);
+    void refreshModel();
+
+    std::unique_ptr<Platform::Clipboard> m_clipboard;
+    Clock m_clock;
+
+    QList<KeldrinCore::Account> m_accounts;
+    bool m_locked = true;
+    bool m_busy = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<KeldrinCore::Account> m_deleteCandidate;
+    bool m_isImporting = false;
+    ImportTab::Tab m_importTab = ImportTab::scan;
+    QString m_searchQuery;
+    KeldrinCore::Date m_now;
+
+    QTimer m_timer;
+    std::shared_ptr<KeldrinCore::AuthContext> m_authContext;
+    VaultWriter m_writer;
+    AccountListModel m_model;
+    Platform::AuthPrompt m_authPrompt;
+};

@@ -1,0 +1,62 @@
+#include "VaultWriter.h"
+
+#include <KeldrinCore/Vault.h>
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace KeldrinCore;
+
+void VaultWriter::save(QList<Account> accounts, std::shared_ptr<AuthContext> context)
+{
+    enqueue(Job{std::move(accounts), std::move(context), false});
+}
+
+void VaultWriter::reown(QList<Account> accounts)
+{
+    enqueue(Job{std::move(accounts), nullptr, true});
+}
+
+void VaultWriter::enqueue(Job job)
+{
+    m_pending = std::move(job);
+    if (!m_running)
+        runNext();
+}
+
+void VaultWriter::runNext()
+{
+    if (!m_pending) {
+        emit idle();
+        return;
+    }
+    Job job = std::move(*m_pending);
+    m_pending.reset();
+    m_running = true;
+
+    QFuture<void> write = job.reown
+        ? QtConcurrent::run(QThreadPool::globalInstance(), [accounts = job.accounts] { Vault::reown(accounts); })
+        : Vault::saveAsync(job.accounts, job.context);
+    write.then(this, [this, job](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+            finish(job, std::nullopt);
+        } catch (const VaultError& error) {
+            finish(job, error);
+        } catch (...) {
+            finish(job, VaultError(VaultError::osStatus, -2070));
+        }
+    });
+}
+
+void VaultWriter::finish(const Job& job, const std::optional<VaultError>& error)
+{
+    m_running = false;
+    if (!error)
+        m_knownStored = job.accounts;
+    // A newer list is queued: its write decides what is stored, so an older failure is moot.
+    else if (!m_pending)
+        emit failed(*error);
+    runNext();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <KeldrinCore/Models.h>
+#include <KeldrinCore/VaultError.h>
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace KeldrinCore {
+class AuthContext;
+}
+
+// The one way the application writes the vault: one write at a time, in the order of the
+// changes. A write still queued when a newer one arrives is replaced by it, so the stored
+// document always ends as the latest list. Lives on the GUI thread.
+class VaultWriter : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // What the vault is known to hold (after a load or a successful write).
+    QList<KeldrinCore::Account> knownStored() const { return m_knownStored; }
+    void setKnownStored(QList<KeldrinCore::Account> accounts) { m_knownStored = std::move(accounts); }
+
+    void save(QList<KeldrinCore::Account> accounts, std::shared_ptr<KeldrinCore::AuthContext> context);
+    // Rewrites a document of the older layout; queued like a save, replaced by any later save.
+    void reown(QList<KeldrinCore::Account> accounts);
+
+    bool isBusy() const { return m_running || m_pending.has_value(); }
+
+signals:
+    // Emitted on the GUI thread when the latest write failed; knownStored() is what the vault holds.
+    void failed(const KeldrinCore::VaultError& error);
+    // Emitted when the last queued write has finished, whatever its outcome.
+    void idle();
+
+private:
+    struct Job {
+        QList<KeldrinCore::Account> accounts;
+        std::shared_ptr<KeldrinCore::AuthContext> context;
+        bool reown = false;
+    };
+
+    void enqueue(Job job);
+    void runNext();
+    void finish(const Job& job, const std::optional<KeldrinCore::VaultError>& error);
+
+    QList<KeldrinCore::Account> m_knownStored;
+    std::optional<Job> m_pending;
+    bool m_running = false;
+};

@@ -1,0 +1,412 @@
+#include "../support/KeyringControl.h"
+#include "../support/SecretTool.h"
+
+#include <AppState.h>
+
+#include <KeldrinCore/Base32.h>
+#include <KeldrinCore/OrderStore.h>
+#include <KeldrinCore/TOTP.h>
+#include <KeldrinCore/Vault.h>
+#include <platform/Clipboard.h>
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace KeldrinCore;
+
+namespace {
+
+const QByteArray keyringPassword = qgetenv("KELDRIN_TEST_KEYRING_PASSWORD");
+
+Account make(const QString& issuer, const QString& label, OtpType type = OtpType::totp, qint64 counter = 0)
+{
+    return Account(QUuid::createUuid(), issuer, label, Base32::encode(issuer.toUtf8() + label.toUtf8()), OtpAlgorithm::sha1,
+                   6, 30, type, counter, Date{700000000.5});
+}
+
+QStringList labels(const QList<Account>& accounts)
+{
+    QStringList out;
+    for (const Account& account : accounts)
+        out << account.label;
+    return out;
+}
+
+QList<QUuid> ids(const QList<Account>& accounts)
+{
+    QList<QUuid> out;
+    for (const Account& account : accounts)
+        out << account.id;
+    return out;
+}
+
+QList<Account> stored() { return Vault::load(nullptr).accounts; }
+
+// The three accounts A, B, C, stored in that order.
+QList<Account> storeABC()
+{
+    const QList<Account> accounts = {make("Acme", "A"), make("Bank", "B"), make("Cloud", "C")};
+    Vault::save(accounts, nullptr);
+    return accounts;
+}
+
+struct Fixture {
+    // A clock that moves one second per reading, so a test never waits for wall time.
+    double seconds = 1'700'000'000;
+    AppState state{Platform::Clipboard::system(), [this] { return Date::fromUnixTime(seconds += 1); },
+                   std::chrono::milliseconds(5)};
+
+    // Answers every password question with `password` (or cancels with none).
+    void answerWith(std::optional<QString> password)
+    {
+        Platform::AuthPrompt* prompt = state.authPrompt();
+        QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt, [prompt, password] {
+            if (password)
+                prompt->submit(*password);
+            else
+                prompt->cancel();
+        });
+    }
+
+    bool unlock()
+    {
+        answerWith(qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD"));
+        state.unlock();
+        return QTest::qWaitFor([this] { return !state.locked() && !state.busy(); }, 10000);
+    }
+
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return stored() == state.accounts(); }, 10000);
+    }
+};
+
+}  // namespace
+
+class TestAppState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
+        Vault::deleteAll();
+        OrderStore::save({});
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void startsLockedAndTicks()
+    {
+        Fixture f;
+        QCOMPARE(f.state.now().unixTime(), 1'700'000'001.0);
+        QVERIFY(f.state.locked());
+        QVERIFY(!f.state.busy());
+        QVERIFY(f.state.accounts().isEmpty());
+        QVERIFY(!f.state.error());
+        QVERIFY(!f.state.deleteCandidate());
+        QVERIFY(!f.state.isImporting());
+        QCOMPARE(f.state.importTab(), ImportTab::scan);
+        QVERIFY(f.state.searchQuery().isEmpty());
+        // The clock runs while locked, each tick a fresh reading.
+        QTRY_VERIFY(f.state.now().unixTime() >= 1'700'000'004.0);
+    }
+
+    void unlockWithPasswordAppliesOrder_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no stored order") << QStringList() << QStringList{"A", "B", "C"};
+        QTest::newRow("B, A") << QStringList{"B", "A"} << QStringList{"B", "A", "C"};
+        QTest::newRow("A, B, A: last position wins") << QStringList{"A", "B", "A"} << QStringList{"B", "A", "C"};
+        QTest::newRow("unknown ids only") << QStringList{"X", "Y"} << QStringList{"A", "B", "C"};
+        QTest::newRow("C, unknown, A") << QStringList{"C", "X", "A"} << QStringList{"C", "A", "B"};
+    }
+    void unlockWithPasswordAppliesOrder()
+    {
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, shown);
+        const QList<Account> accounts = storeABC();
+        QList<QUuid> orderIds;
+        for (const QString& label : order) {
+            const auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.label == label; });
+            orderIds << (it == accounts.end() ? QUuid::createUuid() : it->id);
+        }
+        OrderStore::save(orderIds);
+
+        Fixture f;
+        QVERIFY(f.unlock());
+        QCOMPARE(labels(f.state.accounts()), shown);
+        QVERIFY(!f.state.error());
+        QCOMPARE(f.state.model()->rowCount(), 3);
+    }
+
+    void refusedUnlockStaysQuiet_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::newRow("cancelled") << std::optional<QString>();
+        QTest::newRow("wrong password") << std::optional(QStringLiteral("not the password"));
+    }
+    void refusedUnlockStaysQuiet()
+    {
+        QFETCH(std::optional<QString>, answer);
+        storeABC();
+        Fixture f;
+        f.answerWith(answer);
+        QSignalSpy asked(f.state.authPrompt(), &Platform::AuthPrompt::asked);
+        f.state.unlock();
+        f.state.unlock();  // already under way: no second attempt
+        QVERIFY(f.state.busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state.busy(), 10000);
+        QVERIFY(f.state.locked());
+        QVERIFY(f.state.accounts().isEmpty());
+        QVERIFY(!f.state.error());
+        QCOMPARE(asked.size(), 1);
+    }
+
+    void emptyVaultUnlocksEmpty()
+    {
+        Fixture f;
+        QVERIFY(f.unlock());
+        QVERIFY(f.state.accounts().isEmpty());
+        f.state.unlock();  // unlocked already: nothing happens
+        QVERIFY(!f.state.busy());
+    }
+
+    void unreadableVaultShowsItsError()
+    {
+        QVERIFY(SecretTool::store("this is not a vault document"));
+        Fixture f;
+        QVERIFY(!f.unlock());
+        QTRY_VERIFY(!f.state.busy());
+        QVERIFY(f.state.locked());
+        QCOMPARE(f.state.errorMessage(), VaultError(VaultError::encoding).errorDescription());
+        QCOMPARE(SecretTool::lookup(), QByteArray("this is not a vault document"));
+    }
+
+    void lockedKeyringIsARefusal()
+    {
+        storeABC();
+        QVERIFY(KeyringControl::lockDefaultCollection());
+        Fixture f;
+        QVERIFY(!f.unlock());
+        QTRY_VERIFY(!f.state.busy());
+        QVERIFY(f.state.locked());
+        QVERIFY(!f.state.error());
+        QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
+        QCOMPARE(stored().size(), 3);
+    }
+
+    void olderLayoutIsRewrittenInStoredOrder()
+    {
+        const QList<Account> accounts = {make("Acme", "A"), make("Bank", "B"), make("Cloud", "C")};
+        QJsonArray array;
+        for (const Account& account : accounts)
+            array.append(account.toJson());
+        QVERIFY(SecretTool::store(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        OrderStore::save({accounts[2].id, accounts[1].id, accounts[0].id});
+
+        Fixture f;
+        QVERIFY(f.unlock());
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"C", "B", "A"}));
+        QTRY_VERIFY(!Vault::load(nullptr).needsReown);
+        QCOMPARE(stored(), accounts);
+    }
+
+    void changeRightAfterUnlockOutlivesTheRewrite()
+    {
+        const QList<Account> accounts = {make("Acme", "A"), make("Bank", "B")};
+        QJsonArray array;
+        for (const Account& account : accounts)
+            array.append(account.toJson());
+        QVERIFY(SecretTool::store(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+
+        Fixture f;
+        QVERIFY(f.unlock());
+        QCOMPARE(f.state.add({make("Dock", "D")}), 1);
+        QVERIFY(f.settle());
+        QCOMPARE(labels(stored()), (QStringList{"A", "B", "D"}));
+        QVERIFY(!Vault::load(nullptr).needsReown);
+    }
+
+    void addDropsDuplicates()
+    {
+        storeABC();
+        Fixture f;
+        QVERIFY(f.unlock());
+        const Account a = f.state.accounts().first();
+
+        Account sameKey = make(a.issuer, a.label);
+        sameKey.secret = a.secret;
+        sameKey.digits = 8;
+        QCOMPARE(f.state.add({sameKey}), 0);
+
+        Account otherCase = sameKey;
+        otherCase.id = QUuid::createUuid();
+        otherCase.label = a.label.toLower();
+        const Account fresh = make("Dock", "D");
+        Account freshAgain = fresh;
+        freshAgain.id = QUuid::createUuid();
+        QCOMPARE(f.state.add({fresh, freshAgain, otherCase}), 2);
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"A", "B", "C", "D", "a"}));
+        QCOMPARE(OrderStore::load(), ids(f.state.accounts()));
+        QVERIFY(f.settle());
+        QCOMPARE(f.state.add({}), 0);
+    }
+
+    void failedWriteReverts()
+    {
+        storeABC();
+        Fixture f;
+        QVERIFY(f.unlock());
+        const QList<Account> before = f.state.accounts();
+
+        QVERIFY(KeyringControl::lockDefaultCollection());
+        QCOMPARE(f.state.add({make("Dock", "D")}), 1);
+        QCOMPARE(f.state.accounts().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(f.state.errorMessage(), AppState::refusedWriteMessage, 10000);
+        QCOMPARE(f.state.accounts(), before);
+        QCOMPARE(OrderStore::load(), ids(before));
+        QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
+        QCOMPARE(stored(), before);
+    }
+
+    void rapidChangesEndWithTheLatestList()
+    {
+        Fixture f;
+        QVERIFY(f.unlock());
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(f.state.add({make("Bulk", QString::number(i))}), 1);
+        f.state.requestDelete(f.state.accounts()[3].id);
+        f.state.confirmDelete();
+        QVERIFY(!f.state.deleteCandidate());
+        QCOMPARE(f.state.accounts().size(), 9);
+        QVERIFY(f.settle());
+        QCOMPARE(labels(stored()), (QStringList{"0", "1", "2", "4", "5", "6", "7", "8", "9"}));
+        QVERIFY(!f.state.error());
+    }
+
+    void moveReordersOnlyWithoutSearch()
+    {
+        const QList<Account> accounts = storeABC();
+        Fixture f;
+        QVERIFY(f.unlock());
+
+        f.state.setSearchQuery(QStringLiteral("a"));
+        f.state.move({0}, 2);
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"A", "B", "C"}));
+        QVERIFY(OrderStore::load().isEmpty());
+
+        f.state.setSearchQuery(QString());
+        f.state.move({0}, 2);
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"B", "A", "C"}));
+        QCOMPARE(OrderStore::load(), ids(f.state.accounts()));
+        f.state.moveRow(2, 0);
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"C", "B", "A"}));
+        // Reordering is the display order only: the vault keeps its order.
+        QTest::qWait(50);
+        QCOMPARE(stored(), accounts);
+    }
+
+    void advanceCopiesTheBareCode()
+    {
+        const Account counterBased = make("Bank", "token", OtpType::hotp, 4);
+        Account atLimit = make("Bank", "limit", OtpType::hotp, std::numeric_limits<qint64>::max());
+        Vault::save({counterBased, atLimit}, nullptr);
+        Fixture f;
+        QVERIFY(f.unlock());
+
+        f.state.advance(counterBased.id);
+        QCOMPARE(f.state.accounts().first().counter, 5);
+        const QString expected = TOTP::hotp(*Base32::decode(counterBased.secret), 5, 6, OtpAlgorithm::sha1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QVERIFY(!expected.contains(u' '));
+        QVERIFY(f.settle());
+        QCOMPARE(stored().first().counter, 5);
+
+        f.state.advance(atLimit.id);  // cannot go further
+        QCOMPARE(f.state.accounts().last().counter, std::numeric_limits<qint64>::max());
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("empty") << QString() << QStringList{"alice", "bob", "José"};
+        QTest::newRow("upper case matches mixed case") << QStringLiteral("GITHUB") << QStringList{"alice"};
+        QTest::newRow("single space matches all") << QStringLiteral(" ") << QStringList{"alice", "bob", "José"};
+        QTest::newRow("spaces count") << QStringLiteral(" bob") << QStringList{"bob"};
+        QTest::newRow("trailing space") << QStringLiteral("github ") << QStringList{"alice"};
+        QTest::newRow("no match") << QStringLiteral("zzz") << QStringList();
+        QTest::newRow("combining accent matches precomposed") << QStringLiteral("jose\u0301") << QStringList{"José"};
+        QTest::newRow("no accent folding") << QStringLiteral("jose") << QStringList();
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        Vault::save({make("GitHub", "alice"), make("Bank", "bob"), make("Café", "José")}, nullptr);
+        Fixture f;
+        QVERIFY(f.unlock());
+        f.state.setSearchQuery(query);
+        QCOMPARE(labels(f.state.filteredAccounts()), shown);
+        QCOMPARE(f.state.model()->rowCount(), shown.size());
+    }
+
+    void importAndLock()
+    {
+        Fixture f;
+        f.state.openImport(ImportTab::link);
+        QVERIFY(!f.state.isImporting());
+        QCOMPARE(f.state.importTab(), ImportTab::scan);
+
+        storeABC();
+        QVERIFY(f.unlock());
+        f.state.setSearchQuery(QStringLiteral("b"));
+        f.state.openImport(ImportTab::link);
+        QVERIFY(f.state.isImporting());
+        QCOMPARE(f.state.importTab(), ImportTab::link);
+
+        f.state.lock();
+        QVERIFY(f.state.locked());
+        QVERIFY(f.state.accounts().isEmpty());
+        QCOMPARE(f.state.model()->rowCount(), 0);
+        QVERIFY(!f.state.isImporting());
+        // Changes while locked are refused; nothing reaches the vault.
+        QCOMPARE(f.state.add({make("Late", "L")}), 0);
+        QCOMPARE(stored().size(), 3);
+
+        QVERIFY(f.unlock());
+        QCOMPARE(f.state.searchQuery(), QStringLiteral("b"));
+        QCOMPARE(f.state.accounts().size(), 3);
+    }
+
+    void modelFollowsEveryChange()
+    {
+        storeABC();
+        Fixture f;
+        QAbstractItemModelTester tester(f.state.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(f.unlock());
+        QPersistentModelIndex second = f.state.model()->index(1);
+        f.state.add({make("Dock", "D"), make("Echo", "E")});
+        f.state.setSearchQuery(QStringLiteral("a"));  // Acme, Bank
+        QCOMPARE(f.state.model()->rowCount(), 2);
+        f.state.setSearchQuery(QString());
+        QCOMPARE(f.state.model()->rowCount(), 5);
+        f.state.moveRow(4, 0);
+        QCOMPARE(f.state.model()->data(f.state.model()->index(0), AccountListModel::LabelRole).toString(), QStringLiteral("E"));
+        // The row of B survived all of it as the same row.
+        QVERIFY(second.isValid());
+        QCOMPARE(second.data(AccountListModel::LabelRole).toString(), QStringLiteral("B"));
+        QCOMPARE(f.state.model()->data(f.state.model()->index(0), AccountListModel::FormattedCodeRole).toString().size(), 7);
+        QTRY_COMPARE(stored().size(), 5);
+    }
+};
+
+QTEST_MAIN(TestAppState)
+#include "tst_appstate.moc"

@@ -62,6 +62,8 @@ AppState::~AppState()
 
 void AppState::setInstance(AppState* state) { s_instance = state; }
 
+AppState* AppState::instance() { return s_instance; }
+
 AppState* AppState::create(QQmlEngine*, QJSEngine*)
 {
     Q_ASSERT(s_instance);

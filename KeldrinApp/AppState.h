@@ -59,6 +59,7 @@ public:
     // The instance QML uses; the application registers the one it created.
     static void setInstance(AppState* state);
     static AppState* create(QQmlEngine*, QJSEngine*);
+    static AppState* instance();
 
     const QList<KeldrinCore::Account>& accounts() const { return m_accounts; }
     bool locked() const { return m_locked; }

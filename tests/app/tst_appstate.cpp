@@ -1,4 +1,5 @@
 #include "../support/KeyringControl.h"
+#include "../support/AppFixture.h"
 #include "../support/SecretTool.h"
 
 #include <AppState.h>
@@ -54,37 +55,6 @@ QList<Account> storeABC()
     Vault::save(accounts, nullptr);
     return accounts;
 }
-
-struct Fixture {
-    // A clock that moves one second per reading, so a test never waits for wall time.
-    double seconds = 1'700'000'000;
-    AppState state{Platform::Clipboard::system(), [this] { return Date::fromUnixTime(seconds += 1); },
-                   std::chrono::milliseconds(5)};
-
-    // Answers every password question with `password` (or cancels with none).
-    void answerWith(std::optional<QString> password)
-    {
-        Platform::AuthPrompt* prompt = state.authPrompt();
-        QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt, [prompt, password] {
-            if (password)
-                prompt->submit(*password);
-            else
-                prompt->cancel();
-        });
-    }
-
-    bool unlock()
-    {
-        answerWith(qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD"));
-        state.unlock();
-        return QTest::qWaitFor([this] { return !state.locked() && !state.busy(); }, 10000);
-    }
-
-    bool settle()
-    {
-        return QTest::qWaitFor([this] { return stored() == state.accounts(); }, 10000);
-    }
-};
 
 }  // namespace
 

@@ -1,0 +1,265 @@
+#include "ImportSession.h"
+
+#include "AppState.h"
+
+#include <KeldrinCore/OtpImport.h>
+#include <KeldrinCore/QRCode.h>
+#include <KeldrinCore/Text.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace KeldrinCore;
+
+const QString ImportSession::alreadyPresentText = QStringLiteral("该账号已存在");
+const QString ImportSession::noQrCodeText = QStringLiteral("未能从图片中识别二维码");
+
+namespace {
+
+std::optional<QString> decodeFile(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QRCode::decode(file.readAll());
+}
+
+}  // namespace
+
+ImportSession::ImportSession(QObject* parent) : QObject(parent), m_state(AppState::instance()) {}
+
+void ImportSession::setState(AppState* state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void ImportSession::setTab(ImportTab::Tab tab)
+{
+    if (m_tab == tab)
+        return;
+    m_tab = tab;
+    emit tabChanged();
+    emit sheetHeightChanged();
+}
+
+int ImportSession::sheetHeight() const
+{
+    int base = 0;
+    switch (m_tab) {
+    case ImportTab::scan:
+        base = 400;
+        break;
+    case ImportTab::image:
+        base = 326;
+        break;
+    case ImportTab::link:
+        base = 314;
+        break;
+    case ImportTab::manual:
+        base = 366;
+        break;
+    }
+    return base + (bannerVisible() ? 32 : 0);
+}
+
+void ImportSession::setBanner(const QString& errorText, const QString& statusText)
+{
+    if (errorText == m_errorText && statusText == m_statusText)
+        return;
+    const bool wasVisible = bannerVisible();
+    m_errorText = errorText;
+    m_statusText = statusText;
+    emit bannerChanged();
+    if (wasVisible != bannerVisible())
+        emit sheetHeightChanged();
+}
+
+int ImportSession::add(const QList<Account>& accounts)
+{
+    return m_state ? m_state->add(accounts) : 0;
+}
+
+void ImportSession::ingest(const QString& text)
+{
+    setErrorText(QString());
+    MigrationResult result;
+    try {
+        result = OtpImport::parse(text);
+    } catch (const ImportError& error) {
+        setErrorText(error.errorDescription());
+        return;
+    }
+
+    const std::optional<BatchInfo>& batch = result.batch;
+    if (!batch || batch->size < 2) {
+        const int added = add(result.accounts);
+        if (added > 0) {
+            setStatusText(QStringLiteral("已添加 %1 个账号").arg(added));
+            finish();
+        } else {
+            setErrorText(alreadyPresentText);
+        }
+        return;
+    }
+
+    if (batch->id != m_batchId) {
+        resetBatch();
+        m_batchId = batch->id;
+        m_batchSize = batch->size;
+    }
+    m_pending.insert(batch->index, result.accounts);
+    emit batchChanged();
+
+    if (m_pending.size() < m_batchSize) {
+        setStatusText(QStringLiteral("已识别第 %1/%2 张，请继续导入剩余二维码").arg(batch->displayIndex()).arg(m_batchSize));
+        emit alert();
+        return;
+    }
+    QList<Account> all;
+    for (const QList<Account>& accounts : std::as_const(m_pending))  // ascending index
+        all += accounts;
+    const int added = add(all);
+    setStatusText(QStringLiteral("导入完成，新增 %1 个账号").arg(added));
+    resetBatch();
+    finish();
+}
+
+void ImportSession::resetBatch()
+{
+    m_pending.clear();
+    m_batchSize = 0;
+    m_batchId = 0;
+    emit batchChanged();
+}
+
+void ImportSession::finish()
+{
+    QTimer::singleShot(closeDelayMs, this, &ImportSession::closeRequested);
+}
+
+bool ImportSession::linkImportable(const QString& text)
+{
+    return !Text::trimWhitespaceAndNewlines(text).isEmpty();
+}
+
+void ImportSession::importLink(const QString& text)
+{
+    if (linkImportable(text))
+        ingest(text);
+}
+
+bool ImportSession::manualAddable(const QString& secret)
+{
+    return !Text::trimSpacesAndTabs(secret).isEmpty();
+}
+
+void ImportSession::addManual(const QString& issuer, const QString& accountName, const QString& secret, int digits,
+                              int period)
+{
+    setErrorText(QString());
+    Account account;
+    try {
+        account = OtpImport::manual(issuer, accountName, secret, digits, period);
+    } catch (const ImportError& error) {
+        setErrorText(error.errorDescription());
+        return;
+    }
+    if (add({account}) > 0) {
+        setStatusText(QStringLiteral("已添加 1 个账号"));
+        finish();
+    } else {
+        setErrorText(alreadyPresentText);
+    }
+}
+
+void ImportSession::handOver(const std::optional<QString>& text)
+{
+    if (text)
+        ingest(*text);
+    else
+        setErrorText(noQrCodeText);
+}
+
+void ImportSession::startDecode(std::function<std::optional<QString>()> work)
+{
+    ++m_decoding;
+    QtConcurrent::run(QThreadPool::globalInstance(), std::move(work))
+        .then(this, [this](QFuture<std::optional<QString>> done) {
+            std::optional<QString> text;
+            try {
+                text = done.result();
+            } catch (...) {
+            }
+            handOver(text);
+            if (--m_decoding == 0)
+                emit decodingFinished();
+        });
+}
+
+void ImportSession::ingestImageFiles(const QList<QUrl>& files)
+{
+    if (files.isEmpty())
+        return;
+    // One background pass over all files, handed back in the order chosen.
+    ++m_decoding;
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [files] {
+                          QList<std::optional<QString>> texts;
+                          for (const QUrl& url : files)
+                              texts.append(decodeFile(url));
+                          return texts;
+                      })
+        .then(this, [this](const QList<std::optional<QString>>& texts) {
+            for (const auto& text : texts)
+                handOver(text);
+            if (--m_decoding == 0)
+                emit decodingFinished();
+        });
+}
+
+bool ImportSession::handleDrop(const QList<QUrl>& files, const QByteArray& imageData)
+{
+    if (!files.isEmpty()) {
+        for (const QUrl& url : files)
+            startDecode([url] { return decodeFile(url); });
+        return true;
+    }
+    if (!imageData.isEmpty()) {
+        startDecode([imageData] { return QRCode::decode(imageData); });
+        return true;
+    }
+    return false;
+}
+
+bool ImportSession::pasteClipboard()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data)
+        return false;
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        startDecode([image] { return QRCode::decode(image); });
+        return true;
+    }
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
+        return handleDrop(data->urls(), {});
+    const QString text = data->text();
+    if (OtpImport::isMigration(text) || OtpImport::isOtpAuth(text)) {
+        ingest(text);
+        return true;
+    }
+    return false;
+}

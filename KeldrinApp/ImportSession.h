@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ImportTab.h"
+
+#include <KeldrinCore/Models.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class AppState;
+
+// One presentation of the import sheet: every imported text goes through ingest(), which
+// collects the codes of a multi-code export until all are in, then adds the accounts.
+// Lives on the GUI thread; image decoding runs elsewhere and hands each result back here.
+class ImportSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(AppState* state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(ImportTab::Tab tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY bannerChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY bannerChanged)
+    Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY bannerChanged)
+    Q_PROPERTY(int sheetHeight READ sheetHeight NOTIFY sheetHeightChanged)
+    Q_PROPERTY(int batchSize READ batchSize NOTIFY batchChanged)
+    Q_PROPERTY(int collected READ collected NOTIFY batchChanged)
+
+public:
+    static const QString alreadyPresentText;  // "该账号已存在"
+    static const QString noQrCodeText;        // "未能从图片中识别二维码"
+    static constexpr int sheetWidth = 400;
+    static constexpr int closeDelayMs = 800;
+
+    explicit ImportSession(QObject* parent = nullptr);
+
+    AppState* state() const { return m_state; }
+    void setState(AppState* state);
+    ImportTab::Tab tab() const { return m_tab; }
+    void setTab(ImportTab::Tab tab);
+    QString errorText() const { return m_errorText; }
+    QString statusText() const { return m_statusText; }
+    bool bannerVisible() const { return !m_errorText.isEmpty() || !m_statusText.isEmpty(); }
+    int sheetHeight() const;
+    int batchSize() const { return int(m_batchSize); }
+    int collected() const { return int(m_pending.size()); }
+
+    Q_INVOKABLE void ingest(const QString& text);
+    Q_INVOKABLE void resetBatch();
+    // Closes the sheet a moment later, leaving the success banner up meanwhile.
+    Q_INVOKABLE void finish();
+
+    // The link tab: blank text imports nothing; other text goes in untrimmed.
+    Q_INVOKABLE static bool linkImportable(const QString& text);
+    Q_INVOKABLE void importLink(const QString& text);
+
+    // The manual tab: the add button needs a secret with more than blanks and tabs.
+    Q_INVOKABLE static bool manualAddable(const QString& secret);
+    Q_INVOKABLE void addManual(const QString& issuer, const QString& accountName, const QString& secret,
+                               int digits, int period);
+
+    // Image files chosen in the file dialog: each read and decoded in turn, results in order.
+    Q_INVOKABLE void ingestImageFiles(const QList<QUrl>& files);
+    // A drop: file URLs first, else the dropped image's bytes. Each item ends in exactly one
+    // hand-over (ingest or the no-QR message). False when the drop held nothing.
+    Q_INVOKABLE bool handleDrop(const QList<QUrl>& files, const QByteArray& imageData);
+    // Ctrl+V on the image or link tab: an image or a link on the clipboard is imported.
+    Q_INVOKABLE bool pasteClipboard();
+
+signals:
+    void stateChanged();
+    void tabChanged();
+    void bannerChanged();
+    void sheetHeightChanged();
+    void batchChanged();
+    // One code of an export is in and more are missing: the alert sound plays.
+    void alert();
+    // The sheet should close now.
+    void closeRequested();
+    // Emitted when every background decode started so far has handed its result over.
+    void decodingFinished();
+
+private:
+    void setBanner(const QString& errorText, const QString& statusText);
+    void setErrorText(const QString& text) { setBanner(text, m_statusText); }
+    void setStatusText(const QString& text) { setBanner(m_errorText, text); }
+    int add(const QList<KeldrinCore::Account>& accounts);
+    void handOver(const std::optional<QString>& text);
+    void startDecode(std::function<std::optional<QString>()> work);
+
+    QPointer<AppState> m_state;
+    ImportTab::Tab m_tab = ImportTab::scan;
+    QString m_errorText;
+    QString m_statusText;
+    QMap<qint64, QList<KeldrinCore::Account>> m_pending;
+    qint64 m_batchSize = 0;
+    qint64 m_batchId = 0;
+    int m_decoding = 0;
+};

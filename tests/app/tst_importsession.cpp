@@ -1,0 +1,298 @@
+#include "../support/AppFixture.h"
+#include "../support/ImageFiles.h"
+#include "../support/ProtoWriter.h"
+#include "../support/QrImages.h"
+
+#include <ImportSession.h>
+
+#include <KeldrinCore/OrderStore.h>
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace KeldrinCore;
+using namespace ProtoWriter;
+
+namespace {
+
+QString keyLink(const QString& label)
+{
+    return QStringLiteral("otpauth://totp/Acme:%1?secret=JBSWY3DPEHPK3PXP&issuer=Acme").arg(label);
+}
+
+QByteArray entry(const QByteArray& name) { return bytesField(1, Entry{.secret = "key-" + name, .name = name}.encode()); }
+
+// Code `index` (zero-based) of a `size`-code export with the given id, one account per code.
+QString exportCode(quint64 size, quint64 index, quint64 id = 77)
+{
+    return migrationLink(entry("code" + QByteArray::number(index)) + batch(size, index, id));
+}
+
+QStringList labels(const QList<Account>& accounts)
+{
+    QStringList out;
+    for (const Account& account : accounts)
+        out << account.label;
+    return out;
+}
+
+struct Sheet {
+    Fixture fixture;
+    ImportSession session;
+    QSignalSpy alerts{&session, &ImportSession::alert};
+    QSignalSpy closes{&session, &ImportSession::closeRequested};
+
+    Sheet() { session.setState(&fixture.state); }
+    bool open() { return fixture.unlock(); }
+};
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+QByteArray qrPng(const QString& text) { return ImageFiles::encoded(QrImages::barcode(text), "PNG"); }
+
+}  // namespace
+
+class TestImportSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Vault::deleteAll();
+        OrderStore::save({});
+    }
+
+    void sheetHeights_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("height");
+        QTest::newRow("scan") << int(ImportTab::scan) << 400;
+        QTest::newRow("image") << int(ImportTab::image) << 326;
+        QTest::newRow("link") << int(ImportTab::link) << 314;
+        QTest::newRow("manual") << int(ImportTab::manual) << 366;
+    }
+    void sheetHeights()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, height);
+        ImportSession session;
+        session.setTab(ImportTab::Tab(tab));
+        QCOMPARE(session.sheetHeight(), height);
+        session.ingest(QStringLiteral("not a link"));
+        QCOMPARE(session.errorText(), QStringLiteral("无法识别的格式"));
+        QCOMPARE(session.sheetHeight(), height + 32);
+    }
+
+    void singleLinkAddsAndCloses()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        QElapsedTimer clock;
+        clock.start();
+        sheet.session.importLink(QStringLiteral("\n\n") + keyLink(QStringLiteral("alice")) + QStringLiteral("\n"));
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已添加 1 个账号"));
+        QVERIFY(sheet.session.errorText().isEmpty());
+        QCOMPARE(sheet.closes.size(), 0);
+        QVERIFY(sheet.closes.wait(3000));
+        QVERIFY(clock.elapsed() >= 700);
+        QCOMPARE(labels(sheet.fixture.state.accounts()), QStringList{"alice"});
+
+        // The same link again, in a new presentation: already there, the sheet stays.
+        ImportSession again;
+        again.setState(&sheet.fixture.state);
+        QSignalSpy closes(&again, &ImportSession::closeRequested);
+        again.ingest(keyLink(QStringLiteral("alice")));
+        QCOMPARE(again.errorText(), ImportSession::alreadyPresentText);
+        QVERIFY(!closes.wait(1200));
+        QVERIFY(sheet.fixture.settle());
+    }
+
+    void exportWithoutBatchAddsAll()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        sheet.session.ingest(migrationLink(entry("a") + entry("b") + entry("c")));
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已添加 3 个账号"));
+        QVERIFY(sheet.closes.wait(3000));
+    }
+
+    void batchCollectedInAnyOrder()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        ImportSession& s = sheet.session;
+
+        s.ingest(exportCode(3, 1));
+        QCOMPARE(s.statusText(), QStringLiteral("已识别第 2/3 张，请继续导入剩余二维码"));
+        QCOMPARE(sheet.alerts.size(), 1);
+        s.ingest(exportCode(3, 1));  // read twice: still one entry
+        QCOMPARE(s.collected(), 1);
+        QCOMPARE(sheet.alerts.size(), 2);
+
+        s.ingest(QStringLiteral("https://example.com"));  // a wrong code keeps the collection
+        QCOMPARE(s.errorText(), QStringLiteral("无法识别的格式"));
+        QCOMPARE(s.sheetHeight(), 400 + 32);
+        s.ingest(exportCode(3, 0));
+        QVERIFY(s.errorText().isEmpty());
+        QCOMPARE(s.statusText(), QStringLiteral("已识别第 1/3 张，请继续导入剩余二维码"));
+        QVERIFY(sheet.fixture.state.accounts().isEmpty());
+
+        s.ingest(exportCode(3, 2));
+        QCOMPARE(s.statusText(), QStringLiteral("导入完成，新增 3 个账号"));
+        QCOMPARE(labels(sheet.fixture.state.accounts()), (QStringList{"code0", "code1", "code2"}));
+        QCOMPARE(s.batchSize(), 0);
+        QVERIFY(sheet.closes.wait(3000));
+        QVERIFY(sheet.fixture.settle());
+    }
+
+    void anotherExportRestartsTheCollection()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        sheet.session.ingest(exportCode(3, 0, 1));
+        sheet.session.ingest(exportCode(3, 1, 1));
+        sheet.session.ingest(exportCode(2, 1, 2));
+        QCOMPARE(sheet.session.collected(), 1);
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已识别第 2/2 张，请继续导入剩余二维码"));
+        sheet.session.ingest(exportCode(2, 0, 2));
+        QCOMPARE(labels(sheet.fixture.state.accounts()), (QStringList{"code0", "code1"}));
+    }
+
+    void exportAlreadyPresentStillCompletes()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        sheet.session.ingest(exportCode(2, 0));
+        sheet.session.ingest(exportCode(2, 1));
+        ImportSession again;
+        again.setState(&sheet.fixture.state);
+        QSignalSpy closes(&again, &ImportSession::closeRequested);
+        again.ingest(exportCode(2, 1));
+        again.ingest(exportCode(2, 0));
+        QCOMPARE(again.statusText(), QStringLiteral("导入完成，新增 0 个账号"));
+        QVERIFY(closes.wait(3000));
+    }
+
+    void manualEntry()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        ImportSession& s = sheet.session;
+        s.addManual(QStringLiteral("Acme"), QString(), QStringLiteral("jbsw y3dp ehpk 3pxp"), 8, 60);
+        QCOMPARE(s.statusText(), QStringLiteral("已添加 1 个账号"));
+        const Account added = sheet.fixture.state.accounts().first();
+        QCOMPARE(added.label, QStringLiteral("Acme"));
+        QCOMPARE(added.secret, QStringLiteral("JBSWY3DPEHPK3PXP"));
+        QCOMPARE(added.digits, 8);
+        QCOMPARE(added.period, 60);
+
+        s.addManual(QStringLiteral("Acme"), QString(), QStringLiteral("JBSWY3DPEHPK3PXP"), 8, 60);
+        QCOMPARE(s.errorText(), ImportSession::alreadyPresentText);
+        s.addManual(QStringLiteral("Acme"), QStringLiteral("bob"), QStringLiteral("JBSW1"), 6, 30);
+        QCOMPARE(s.errorText(), QStringLiteral("secret 不是合法的 Base32"));
+        QCOMPARE(sheet.fixture.state.accounts().size(), 1);
+    }
+
+    void buttonsEnabled_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("empty") << QString() << false << false;
+        QTest::newRow("blanks and tabs") << QStringLiteral(" \t ") << false << false;
+        QTest::newRow("line breaks") << QStringLiteral("\n \n") << false << true;
+        QTest::newRow("text") << QStringLiteral(" x ") << true << true;
+    }
+    void buttonsEnabled()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, link);
+        QFETCH(bool, manual);
+        QCOMPARE(ImportSession::linkImportable(text), link);
+        QCOMPARE(ImportSession::manualAddable(text), manual);
+    }
+
+    void chosenFilesInOrder()
+    {
+        QTemporaryDir dir;
+        const QString blank = writeFile(dir, QStringLiteral("blank.png"), ImageFiles::encoded(QImage(64, 64, QImage::Format_RGB32), "PNG"));
+        const QString good = writeFile(dir, QStringLiteral("good.png"), qrPng(keyLink(QStringLiteral("chosen"))));
+
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        QSignalSpy done(&sheet.session, &ImportSession::decodingFinished);
+        sheet.session.ingestImageFiles({QUrl::fromLocalFile(blank), QUrl::fromLocalFile(good)});
+        QVERIFY(done.wait(5000));
+        QVERIFY(sheet.session.errorText().isEmpty());
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已添加 1 个账号"));
+
+        ImportSession last;
+        last.setState(&sheet.fixture.state);
+        QSignalSpy lastDone(&last, &ImportSession::decodingFinished);
+        last.ingestImageFiles({QUrl::fromLocalFile(good), QUrl::fromLocalFile(blank)});
+        QVERIFY(lastDone.wait(5000));
+        QCOMPARE(last.errorText(), ImportSession::noQrCodeText);
+    }
+
+    void droppedScreenshotsCompleteAnExport()
+    {
+        QTemporaryDir dir;
+        QList<QUrl> files;
+        for (quint64 i : {2, 0, 1})
+            files << QUrl::fromLocalFile(writeFile(dir, QStringLiteral("shot%1.png").arg(i),
+                                                   ImageFiles::encoded(QrImages::screenshot(QrImages::barcode(exportCode(3, i))), "PNG")));
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        QSignalSpy done(&sheet.session, &ImportSession::decodingFinished);
+        QVERIFY(sheet.session.handleDrop(files, {}));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("导入完成，新增 3 个账号"));
+        QCOMPARE(labels(sheet.fixture.state.accounts()), (QStringList{"code0", "code1", "code2"}));
+        QVERIFY(sheet.closes.wait(3000));
+    }
+
+    void dropsThatHoldNoCode()
+    {
+        QTemporaryDir dir;
+        const QString text = writeFile(dir, QStringLiteral("notes.txt"), "otpauth://totp/x?secret=JBSWY3DPEHPK3PXP");
+        ImportSession session;
+        QVERIFY(!session.handleDrop({}, {}));  // a text snippet: nothing to read, no banner
+        QVERIFY(!session.bannerVisible());
+        QSignalSpy done(&session, &ImportSession::decodingFinished);
+        QVERIFY(session.handleDrop({QUrl::fromLocalFile(text)}, {}));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(session.errorText(), ImportSession::noQrCodeText);
+    }
+
+    void droppedAndPastedImageData()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        QSignalSpy done(&sheet.session, &ImportSession::decodingFinished);
+        QVERIFY(sheet.session.handleDrop({}, qrPng(keyLink(QStringLiteral("dropped")))));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已添加 1 个账号"));
+
+        QGuiApplication::clipboard()->setImage(QrImages::barcode(keyLink(QStringLiteral("pasted"))));
+        QVERIFY(sheet.session.pasteClipboard());
+        QVERIFY(done.wait(5000));
+        QGuiApplication::clipboard()->setText(QStringLiteral("  ") + keyLink(QStringLiteral("pasted link")));
+        QVERIFY(sheet.session.pasteClipboard());
+        QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
+        QVERIFY(!sheet.session.pasteClipboard());
+        QCOMPARE(labels(sheet.fixture.state.accounts()), (QStringList{"dropped", "pasted", "pasted link"}));
+    }
+};
+
+QTEST_MAIN(TestImportSession)
+#include "tst_importsession.moc"

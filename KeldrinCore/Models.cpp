@@ -1,5 +1,6 @@
 #include "Models.h"
 
+#include "JsonInteger.h"
 #include "Text.h"
 
 #include <QDateTime>
@@ -137,16 +138,8 @@ QString requiredString(const QJsonObject& object, const QString& key)
 // A JSON number that is exactly a signed 64-bit integer; 1.0 counts, 1.5 and 2^63 do not.
 qint64 requiredInteger(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = required(object, key);
-    if (!value.isDouble())
-        throw DecodingError(QStringLiteral("\"%1\" is not a number").arg(key));
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double number = value.toDouble();
-    if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
-        && number < 9223372036854775808.0)
-        return static_cast<qint64>(number);
+    if (const auto value = jsonInteger(required(object, key)))
+        return *value;
     throw DecodingError(QStringLiteral("\"%1\" is not a 64-bit integer").arg(key));
 }
 

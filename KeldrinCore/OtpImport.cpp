@@ -109,26 +109,18 @@ Account parseOtpParameters(const QByteArray& entry)
             continue;
         }
         switch (field) {
-        case 4: {
-            const auto value = reader.readVarint();
-            algorithm = value.ok() ? algorithmFromCode(value.value) : OtpAlgorithm::unspecified;
+        case 4:
+            algorithm = algorithmFromCode(reader.readVarintOr(0));
             break;
-        }
-        case 5: {
-            const auto value = reader.readVarint();
-            digits = value.ok() && value.value == 2 ? 8 : 6;
+        case 5:
+            digits = reader.readVarintOr(0) == 2 ? 8 : 6;
             break;
-        }
-        case 6: {
-            const auto value = reader.readVarint();
-            type = value.ok() ? typeFromCode(value.value) : OtpType::totp;
+        case 6:
+            type = typeFromCode(reader.readVarintOr(2));
             break;
-        }
-        case 7: {
-            const auto value = reader.readVarint();
-            counter = value.ok() ? value.value : 0;
+        case 7:
+            counter = reader.readVarintOr(0);
             break;
-        }
         default:
             reader.skip(wireType);
             break;
@@ -223,23 +215,17 @@ MigrationResult parseMigration(const QString& text)
         }
         switch (field) {
         case 2:
-            reader.readVarint();
+            reader.readVarint();  // the export's format version
             break;
-        case 3: {
-            const auto value = reader.readVarint();
-            batchSize = value.ok() ? value.value : 1;
+        case 3:
+            batchSize = reader.readVarintOr(1);
             break;
-        }
-        case 4: {
-            const auto value = reader.readVarint();
-            batchIndex = value.ok() ? value.value : 0;
+        case 4:
+            batchIndex = reader.readVarintOr(0);
             break;
-        }
-        case 5: {
-            const auto value = reader.readVarint();
-            batchId = value.ok() ? value.value : 0;
+        case 5:
+            batchId = reader.readVarintOr(0);
             break;
-        }
         default:
             reader.skip(wireType);
             break;

@@ -29,6 +29,12 @@ struct ProtoReader {
     qsizetype remaining() const { return atEnd() ? 0 : bytes.size() - position; }
 
     Varint readVarint();
+    // A varint's value, or `fallback` when it cannot be read.
+    qint64 readVarintOr(qint64 fallback)
+    {
+        const Varint varint = readVarint();
+        return varint.ok() ? varint.value : fallback;
+    }
     // Reads a length and the bytes it announces. When the length cannot be read, or the bytes
     // would reach past the end, returns none with the position right after the length.
     std::optional<QByteArray> readLengthDelimited(Varint* length = nullptr);

@@ -1,5 +1,6 @@
 #include "Vault.h"
 
+#include "JsonInteger.h"
 #include "SecretStore.h"
 #include "Wipe.h"
 
@@ -33,19 +34,6 @@ std::optional<QList<Account>> decodeAccounts(const QJsonValue& value)
     return accounts;
 }
 
-std::optional<qint64> integer(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double number = value.toDouble();
-    if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
-        && number < 9223372036854775808.0)
-        return static_cast<qint64>(number);
-    return std::nullopt;
-}
 
 // The document for `accounts`, checked by reading it back: a list that would not come back
 // unchanged (a date that is not finite, text that is not valid Unicode) is an encoding failure.
@@ -98,7 +86,7 @@ std::optional<VaultPayload> VaultPayload::decode(const QByteArray& bytes)
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const auto format = integer(object.value(kFormat));
+    const auto format = jsonInteger(object.value(kFormat));
     auto accounts = decodeAccounts(object.value(kAccounts));
     if (!format || !accounts)
         return std::nullopt;

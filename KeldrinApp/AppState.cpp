@@ -38,6 +38,7 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
     : QObject(parent), m_clipboard(std::move(clipboard)), m_clock(std::move(clock)), m_now(m_clock())
 {
     m_model.setNow(m_now);
+    m_touchIDAvailable = Biometrics::touchIDAvailable();
     Biometrics::setPrompter(&m_authPrompt);
     m_timer.setInterval(tick);
     m_timer.setTimerType(Qt::CoarseTimer);
@@ -141,6 +142,13 @@ void AppState::refreshModel() { m_model.setAccounts(filteredAccounts()); }
 QList<Account> AppState::filteredAccounts() const
 {
     return filterAccounts(m_accounts, m_searchQuery);
+}
+
+void AppState::copy(const QString& code)
+{
+    if (m_locked || code.isEmpty())
+        return;
+    m_clipboard->setText(code);
 }
 
 void AppState::openImport(ImportTab::Tab tab)

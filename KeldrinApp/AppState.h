@@ -46,6 +46,7 @@ class AppState : public QObject {
     Q_PROPERTY(int accountCount READ accountCount NOTIFY accountsChanged)
     Q_PROPERTY(AccountListModel* filteredAccounts READ model CONSTANT)
     Q_PROPERTY(Platform::AuthPrompt* authPrompt READ authPrompt CONSTANT)
+    Q_PROPERTY(bool touchIDAvailable READ touchIDAvailable CONSTANT)
 
 public:
     using Clock = std::function<KeldrinCore::Date()>;
@@ -87,6 +88,11 @@ public:
     // The accounts matching the search, in display order.
     QList<KeldrinCore::Account> filteredAccounts() const;
 
+    // Whether a fingerprint reader with enrolled fingers answers; read once at start.
+    bool touchIDAvailable() const { return m_touchIDAvailable; }
+
+    // Puts a code on the clipboard as plain text; ignored while locked.
+    Q_INVOKABLE void copy(const QString& code);
     Q_INVOKABLE void openImport(ImportTab::Tab tab);
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void lock();
@@ -141,6 +147,7 @@ private:
     ImportTab::Tab m_importTab = ImportTab::scan;
     QString m_searchQuery;
     KeldrinCore::Date m_now;
+    bool m_touchIDAvailable = false;
 
     QTimer m_timer;
     std::shared_ptr<KeldrinCore::AuthContext> m_authContext;

@@ -1,9 +1,22 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
+import Keldrin
 
-Window {
+ApplicationWindow {
+    id: window
     title: "Keldrin"
     width: 420
     height: 600
+    minimumWidth: 380
+    maximumWidth: 560
+    minimumHeight: 460
+    maximumHeight: 2400
     visible: true
+    color: Theme.canvas
+    palette.highlight: Theme.accent
+    palette.accent: Theme.accent
+
+    ContentView {
+        anchors.fill: parent
+    }
 }

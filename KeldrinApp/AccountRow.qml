@@ -1,0 +1,267 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// One account as a card: names, the current code, and at the right the countdown ring, the
+// advance button or, for a moment after a copy, the "copied" badge.
+Item {
+    id: row
+    required property int index
+    required property var accountId
+    required property string issuer
+    required property string label
+    required property string displayName
+    required property bool counterBased
+    required property string code
+    required property string formattedCode
+    required property int remaining
+    required property int step
+    required property bool unsupported
+
+    property bool copied: false
+    property bool hovering: cardArea.containsMouse
+    // Set while the card is dragged to a new place in the list.
+    property bool dragging: cardArea.drag.active
+    signal dropped(int from, real y)
+
+    implicitHeight: card.implicitHeight
+
+    function copyCode() {
+        if (unsupported)
+            return
+        AppState.copy(code)
+        flash()
+    }
+    function advanceCounter() {
+        AppState.advance(accountId)
+        flash()
+    }
+    function flash() {
+        copied = true
+        copyReset.restart()
+    }
+
+    Timer {
+        id: copyReset
+        interval: 1100
+        onTriggered: row.copied = false
+    }
+
+    // A soft drop shadow: a faint copy of the card one pixel lower.
+    Rectangle {
+        x: card.x - (row.hovering ? 1 : 0.5)
+        y: card.y + 1
+        width: card.width + (row.hovering ? 2 : 1)
+        height: card.height + (row.hovering ? 1.5 : 0.5)
+        radius: Theme.cardRadius + 1
+        color: Qt.rgba(0, 0, 0, row.hovering ? 0.06 : 0.035)
+    }
+
+    Rectangle {
+        id: card
+        objectName: "card"
+        width: row.width
+        implicitHeight: content.implicitHeight + 16
+        radius: Theme.cardRadius
+        color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07)
+                          : row.hovering ? Theme.cardHover : Theme.card
+        border.width: 0.8
+        border.color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.65) : Theme.hairline
+        Behavior on color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
+
+        Accessible.role: Accessible.Button
+        Accessible.name: row.displayName + "，验证码 " + row.code
+        Accessible.description: "点按复制"
+        Accessible.onPressAction: row.copyCode()
+
+        MouseArea {
+            id: cardArea
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            drag.target: card
+            drag.axis: Drag.YAxis
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton)
+                    menu.popup()
+                else
+                    row.copyCode()
+            }
+            onReleased: {
+                if (card.y !== 0) {
+                    row.dropped(row.index, card.y + card.height / 2)
+                    card.y = 0
+                }
+            }
+        }
+
+        ToolTip.visible: row.hovering && !row.dragging
+        ToolTip.delay: 700
+        ToolTip.text: row.counterBased ? "点按复制验证码；右侧按钮生成下一个" : "点按复制验证码"
+
+        Row {
+            id: content
+            x: 12
+            y: 8
+            width: card.width - 24
+            spacing: 10
+
+            Column {
+                id: names
+                width: content.width - trailing.width - 10
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    objectName: "firstLine"
+                    width: parent.width
+                    text: row.issuer !== "" ? row.issuer.toUpperCase() : row.label
+                    font.pointSize: Theme.pt(9.5)
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 0.7
+                    color: Theme.tertiary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    objectName: "secondLine"
+                    width: parent.width
+                    topPadding: 1
+                    // A blank line still takes its height, so every card is as tall.
+                    readonly property string shownText: row.issuer !== "" ? row.label : ""
+                    text: shownText !== "" ? shownText : " "
+                    opacity: shownText === "" ? 0 : 1
+                    font.pointSize: Theme.pt(11)
+                    color: Theme.secondary
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                }
+                Item {
+                    id: codeBox
+                    width: parent.width
+                    height: codeText.implicitHeight + 2
+                    clip: true
+                    property string value: row.formattedCode
+                    property string shownValue: value
+                    onValueChanged: {
+                        previous.text = shownValue
+                        shownValue = value
+                        roll.restart()
+                    }
+                    Text {
+                        id: previous
+                        y: 2
+                        opacity: 0
+                        font: codeText.font
+                        color: codeText.color
+                    }
+                    Text {
+                        id: codeText
+                        objectName: "codeText"
+                        y: 2
+                        text: codeBox.shownValue
+                        font.family: "monospace"
+                        font.pointSize: Theme.pt(Theme.codeSize)
+                        font.letterSpacing: 0.5
+                        color: Theme.primary
+                    }
+                    // The new code rolls in from below, the old one leaves upwards.
+                    ParallelAnimation {
+                        id: roll
+                        NumberAnimation { target: codeText; property: "y"; from: codeBox.height; to: 2; duration: 200; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: codeText; property: "opacity"; from: 0; to: 1; duration: 200 }
+                        NumberAnimation { target: previous; property: "y"; from: 2; to: -codeBox.height; duration: 200; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: previous; property: "opacity"; from: 1; to: 0; duration: 200 }
+                    }
+                }
+            }
+
+            Item {
+                id: trailing
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(badge.width, 24)
+                height: 24
+
+                Rectangle {
+                    id: badge
+                    objectName: "copiedBadge"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: badgeRow.implicitWidth + 16
+                    height: 22
+                    radius: 11
+                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                    visible: opacity > 0
+                    opacity: row.copied ? 1 : 0
+                    scale: row.copied ? 1 : 0.92
+                    Behavior on opacity { NumberAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
+                    Behavior on scale { NumberAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
+                    Row {
+                        id: badgeRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Icon { name: "checkmark"; size: 9; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: "已复制"
+                            font.pointSize: Theme.pt(10)
+                            font.weight: Font.Medium
+                            color: Theme.accent
+                        }
+                    }
+                }
+
+                Loader {
+                    id: trailingControl
+                    objectName: "trailingControl"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: opacity > 0
+                    opacity: row.copied ? 0 : 1
+                    scale: row.copied ? 0.92 : 1
+                    Behavior on opacity { NumberAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
+                    sourceComponent: row.counterBased ? advanceButton : timerRing
+                }
+                Component {
+                    id: advanceButton
+                    HotpAdvanceButton {
+                        objectName: "advanceButton"
+                        onActivated: row.advanceCounter()
+                    }
+                }
+                Component {
+                    id: timerRing
+                    TimerRing {
+                        objectName: "timerRing"
+                        remaining: row.remaining
+                        period: row.step
+                        unsupported: row.unsupported
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "rowMenu"
+        MenuItem {
+            objectName: "copyItem"
+            text: "复制验证码"
+            enabled: !row.unsupported
+            onTriggered: AppState.copy(row.code)
+        }
+        MenuItem {
+            objectName: "advanceItem"
+            text: "生成下一个验证码"
+            visible: row.counterBased
+            height: visible ? implicitHeight : 0
+            onTriggered: row.advanceCounter()
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "deleteItem"
+            text: "删除"
+            palette.windowText: "#e0382f"
+            onTriggered: AppState.requestDelete(row.accountId)
+        }
+    }
+}

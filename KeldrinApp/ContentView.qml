@@ -1,0 +1,361 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// The window's one view: command bar, content, footer, and the lock overlay over all of it.
+Rectangle {
+    id: root
+    color: Theme.canvas
+    property bool pinned: false
+    // ImportTab.scan: Qt 6.4 does not resolve a C++ namespace's enum from QML.
+    readonly property int scanTab: 0
+    readonly property alias searchField: searchField
+
+    Binding {
+        target: RingClock
+        property: "active"
+        value: !AppState.locked && AppState.accountCount > 0 && root.visible
+    }
+
+    function togglePin() {
+        pinned = !pinned
+        Desktop.setPinned(root.Window.window, pinned)
+    }
+
+    // Dragging the background moves the window; the right button opens the command menu.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                Desktop.startMove(root.Window.window)
+            else
+                commandMenu.popup()
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: !AppState.locked
+        onActivated: AppState.openImport(root.scanTab)
+    }
+    Shortcut {
+        sequence: "Ctrl+Shift+L"
+        enabled: !AppState.locked
+        onActivated: AppState.lock()
+    }
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: !AppState.locked
+        onActivated: searchField.forceActiveFocus()
+    }
+
+    Menu {
+        id: commandMenu
+        objectName: "commandMenu"
+        MenuItem {
+            objectName: "addItem"
+            text: "添加账号…\tCtrl+N"
+            enabled: !AppState.locked
+            onTriggered: AppState.openImport(root.scanTab)
+        }
+        MenuItem {
+            objectName: "lockItem"
+            text: "锁定\tCtrl+Shift+L"
+            enabled: !AppState.locked
+            onTriggered: AppState.lock()
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+
+        // Command bar
+        Item {
+            id: commandBar
+            width: parent.width
+            height: 44
+            Row {
+                x: Theme.hPad
+                y: 4
+                width: parent.width - 2 * Theme.hPad
+                height: 30
+                spacing: 8
+
+                Rectangle {
+                    id: search
+                    width: parent.width - chip.width - headerButtons.width - 16
+                    height: 30
+                    radius: Theme.controlRadius
+                    color: Theme.field
+                    border.width: searchField.activeFocus ? 1.2 : 0.8
+                    border.color: searchField.activeFocus
+                                  ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55) : Theme.hairline
+                    Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+
+                    Icon {
+                        id: glass
+                        objectName: "searchGlass"
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "magnifyingglass"
+                        size: 11
+                        color: searchField.activeFocus ? Theme.secondary : Theme.tertiary
+                    }
+                    TextField {
+                        id: searchField
+                        objectName: "searchField"
+                        anchors.left: glass.right
+                        anchors.leftMargin: 7
+                        anchors.right: clear.visible ? clear.left : parent.right
+                        anchors.rightMargin: clear.visible ? 7 : 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        leftPadding: 0
+                        rightPadding: 0
+                        placeholderText: "搜索"
+                        placeholderTextColor: Theme.tertiary
+                        color: Theme.primary
+                        font.pointSize: Theme.pt(12)
+                        background: null
+                        text: AppState.searchQuery
+                        onTextEdited: AppState.searchQuery = text
+                        Accessible.name: "搜索"
+                    }
+                    Icon {
+                        id: clear
+                        objectName: "clearButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: AppState.searchQuery !== ""
+                        name: "xmark.circle.fill"
+                        size: 10
+                        color: Theme.tertiary
+                        MouseArea {
+                            id: clearArea
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            hoverEnabled: true
+                            onClicked: AppState.searchQuery = ""
+                        }
+                        ToolTip.visible: clearArea.containsMouse
+                        ToolTip.delay: 700
+                        ToolTip.text: "清除"
+                    }
+                }
+
+                ImportChip {
+                    id: chip
+                    objectName: "importChip"
+                    enabled: !AppState.locked
+                    opacity: AppState.locked ? 0.5 : 1
+                    onActivated: AppState.openImport(root.scanTab)
+                }
+
+                Row {
+                    id: headerButtons
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    HeaderButton {
+                        objectName: "pinButton"
+                        symbol: root.pinned ? "pin.fill" : "pin"
+                        active: root.pinned
+                        help: root.pinned ? "取消置顶" : "置顶窗口"
+                        onActivated: root.togglePin()
+                    }
+                    HeaderButton {
+                        objectName: "lockButton"
+                        symbol: "lock.fill"
+                        help: "立即锁定"
+                        enabled: !AppState.locked
+                        opacity: AppState.locked ? 0.3 : 1
+                        onActivated: AppState.lock()
+                    }
+                }
+            }
+        }
+
+        Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
+
+        // Content: the empty state, the no-results notice, or the list.
+        Item {
+            id: content
+            width: parent.width
+            height: parent.height - commandBar.height - 0.6 - (footer.visible ? footer.height : 0)
+
+            EmptyStateView {
+                objectName: "emptyState"
+                anchors.fill: parent
+                visible: AppState.accountCount === 0
+            }
+
+            Column {
+                objectName: "noResults"
+                anchors.centerIn: parent
+                width: parent.width
+                spacing: 7
+                visible: AppState.accountCount > 0 && list.count === 0
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "magnifyingglass"
+                    size: 20
+                    color: Theme.quaternary
+                }
+                Text {
+                    objectName: "noResultsText"
+                    width: parent.width - 2 * Theme.hPad
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "没有匹配 “" + AppState.searchQuery + "” 的账号"
+                    textFormat: Text.PlainText
+                    font.pointSize: Theme.pt(11.5)
+                    color: Theme.secondary
+                }
+            }
+
+            ListView {
+                id: list
+                objectName: "accountList"
+                anchors.fill: parent
+                topMargin: 6 + 2.5
+                bottomMargin: 2.5
+                spacing: 5
+                clip: true
+                visible: count > 0
+                boundsBehavior: Flickable.StopAtBounds
+                model: AppState.filteredAccounts
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                delegate: AccountRow {
+                    x: Theme.hPad
+                    width: list.width - 2 * Theme.hPad
+                    z: dragging ? 2 : 1
+                    onDropped: (from, y) => {
+                        const point = mapToItem(list.contentItem, 0, y)
+                        let to = list.indexAt(list.width / 2, point.y)
+                        if (to < 0)
+                            to = point.y < 0 ? 0 : list.count - 1
+                        if (to !== from)
+                            AppState.moveRow(from, to)
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            id: footer
+            objectName: "footer"
+            visible: !AppState.locked && AppState.accountCount > 0
+            width: parent.width
+            height: 30
+            color: "transparent"
+            Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
+            Row {
+                x: Theme.hPad
+                width: parent.width - 2 * Theme.hPad
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 5
+                Text {
+                    id: countText
+                    objectName: "countText"
+                    text: AppState.accountCount + " 个账号"
+                    font.pointSize: Theme.pt(10)
+                    color: Theme.tertiary
+                }
+                Item {
+                    width: parent.width - countText.width - protectionIcon.width - protectionText.width - 15
+                    height: 1
+                }
+                Icon {
+                    id: protectionIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: AppState.touchIDAvailable ? "touchid" : "lock.fill"
+                    size: 9.5
+                    color: Theme.tertiary
+                }
+                Text {
+                    id: protectionText
+                    text: AppState.touchIDAvailable ? "Touch ID 保护" : "设备密码保护"
+                    font.pointSize: Theme.pt(10)
+                    color: Theme.tertiary
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: lockLayer
+        objectName: "lockLayer"
+        anchors.fill: parent
+        z: 10
+        active: AppState.locked || opacity > 0
+        opacity: AppState.locked ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+        sourceComponent: LockOverlay {}
+    }
+
+    Loader {
+        id: importSheet
+        objectName: "importSheet"
+        anchors.fill: parent
+        z: 20
+        active: AppState.isImporting
+        source: "ImportSheet.qml"
+    }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        anchors.centerIn: parent
+        width: Math.min(300, parent.width - 40)
+        modal: true
+        title: "删除这个账号？"
+        visible: AppState.hasDeleteCandidate
+        onClosed: AppState.cancelDelete()
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: "「" + AppState.deleteCandidateName + "」删除后需要重新导入才能恢复。"
+            textFormat: Text.PlainText
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "取消"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "confirmDelete"
+                text: "删除"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    AppState.confirmDelete()
+                    deleteDialog.close()
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: errorDialog
+        objectName: "errorDialog"
+        anchors.centerIn: parent
+        width: Math.min(300, parent.width - 40)
+        modal: true
+        z: 30
+        title: "出错了"
+        visible: AppState.errorMessage !== ""
+        onClosed: AppState.errorMessage = ""
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: AppState.errorMessage
+            textFormat: Text.PlainText
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "好"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// A 24-point square icon button of the command bar; tinted while active, no hover state.
+Item {
+    id: button
+    property string symbol
+    property bool active: false
+    property string help
+    signal activated()
+
+    implicitWidth: 24
+    implicitHeight: 24
+    Accessible.role: Accessible.Button
+    Accessible.name: help
+    Accessible.onPressAction: if (enabled) button.activated()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 6
+        color: button.active ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
+    }
+    Icon {
+        anchors.centerIn: parent
+        name: button.symbol
+        size: 11
+        color: button.active ? Theme.accent : Theme.secondary
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: button.activated()
+    }
+    ToolTip.visible: area.containsMouse
+    ToolTip.delay: 700
+    ToolTip.text: help
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// The round "next code" button of a counter-based row.
+Item {
+    id: button
+    signal activated()
+    property bool hovering: area.containsMouse
+
+    implicitWidth: 24
+    implicitHeight: 24
+    Accessible.role: Accessible.Button
+    Accessible.name: "生成下一个验证码"
+    Accessible.onPressAction: button.activated()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: button.hovering ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                               : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05)
+        border.width: 0.8
+        border.color: button.hovering ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35) : Theme.hairline
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    }
+    Icon {
+        anchors.centerIn: parent
+        name: "arrow.clockwise"
+        size: 10.5
+        color: button.hovering ? Theme.accent : Theme.secondary
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        // The hit area is the circle, not its square.
+        containmentMask: QtObject {
+            function contains(point: point): bool {
+                const dx = point.x - 12, dy = point.y - 12
+                return dx * dx + dy * dy <= 144
+            }
+        }
+        onClicked: button.activated()
+    }
+    ToolTip.visible: hovering
+    ToolTip.delay: 700
+    ToolTip.text: "用过了？生成下一个验证码"
+}

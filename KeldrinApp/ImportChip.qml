@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// The command bar's compact "import" button.
+Item {
+    id: chip
+    signal activated()
+    property bool hovering: area.containsMouse
+
+    implicitWidth: row.implicitWidth + 22
+    implicitHeight: 30
+    Accessible.role: Accessible.Button
+    Accessible.name: "导入"
+    Accessible.onPressAction: if (enabled) chip.activated()
+
+    Rectangle {
+        objectName: "chipBackground"
+        anchors.fill: parent
+        radius: Theme.controlRadius
+        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, chip.hovering ? 0.17 : 0.1)
+        border.width: 0.8
+        border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, chip.hovering ? 0.3 : 0.16)
+        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    }
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+        Icon { name: "plus"; size: 9.5; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            text: "导入"
+            font.pointSize: Theme.pt(12)
+            font.weight: Font.Medium
+            color: Theme.accent
+        }
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: chip.activated()
+    }
+    ToolTip.visible: hovering
+    ToolTip.delay: 700
+    ToolTip.text: "添加账号（Ctrl+N）"
+}

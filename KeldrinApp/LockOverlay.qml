@@ -1,0 +1,236 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// Covers the window while locked; asks for the device owner once by itself shortly after it
+// appears, and carries the in-app authentication prompt.
+Rectangle {
+    id: overlay
+    color: Theme.canvas
+    property bool didAutoPrompt: false
+    readonly property var prompt: AppState.authPrompt
+
+    // Swallows every click and hover so nothing underneath can be reached.
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onPressed: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                Desktop.startMove(overlay.Window.window)
+        }
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Component.onCompleted: {
+        if (didAutoPrompt)
+            return
+        didAutoPrompt = true
+        autoPrompt.start()
+    }
+    Timer {
+        id: autoPrompt
+        interval: 150
+        onTriggered: if (AppState.locked) AppState.unlock()
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: AppState.locked && !AppState.busy
+        onActivated: AppState.unlock()
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: overlay.prompt.active
+        onActivated: overlay.prompt.cancel()
+    }
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        width: parent.width - 56
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 76
+            height: 76
+            radius: 38
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+            Icon { anchors.centerIn: parent; name: "lock.fill"; size: 27; color: Theme.accent }
+        }
+        Item { width: 1; height: 16 }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Keldrin 已锁定"
+            font.pointSize: Theme.pt(14)
+            font.weight: Font.DemiBold
+            color: Theme.primary
+        }
+        Item { width: 1; height: 5 }
+        Text {
+            objectName: "subtitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: AppState.touchIDAvailable ? "验证身份后显示验证码" : "输入设备密码后显示验证码"
+            font.pointSize: Theme.pt(11.5)
+            color: Theme.secondary
+        }
+        Item { width: 1; height: 18 }
+        Button {
+            id: unlockButton
+            objectName: "unlockButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            enabled: !AppState.busy
+            focusPolicy: Qt.NoFocus
+            implicitHeight: 32
+            leftPadding: 16
+            rightPadding: 16
+            onClicked: AppState.unlock()
+            Accessible.name: AppState.busy ? "验证中…" : "解锁"
+            background: Rectangle {
+                radius: 7
+                color: unlockButton.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent
+                opacity: unlockButton.enabled ? 1 : 0.6
+            }
+            contentItem: Item {
+                implicitWidth: Math.max(92, label.implicitWidth)
+                implicitHeight: label.implicitHeight
+                Row {
+                    id: label
+                    anchors.centerIn: parent
+                    spacing: 5
+                    BusyIndicator {
+                        objectName: "spinner"
+                        visible: AppState.busy
+                        running: AppState.busy
+                        width: 14
+                        height: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        palette.dark: "white"
+                    }
+                    Text {
+                        objectName: "unlockLabel"
+                        text: AppState.busy ? "验证中…" : "解锁"
+                        font.pointSize: Theme.pt(12)
+                        font.weight: Font.Medium
+                        color: "white"
+                    }
+                }
+            }
+        }
+
+        // The in-app authentication prompt: PAM's questions and messages, one at a time.
+        Item { width: 1; height: overlay.prompt.active ? 18 : 0 }
+        Rectangle {
+            id: promptCard
+            objectName: "authPrompt"
+            visible: overlay.prompt.active
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(280, column.width)
+            height: promptColumn.implicitHeight + 24
+            radius: Theme.cardRadius
+            color: Theme.card
+            border.width: 0.8
+            border.color: Theme.hairline
+
+            Column {
+                id: promptColumn
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 8
+                Text {
+                    width: parent.width
+                    text: overlay.prompt.reason
+                    visible: text !== ""
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pointSize: Theme.pt(11.5)
+                    font.weight: Font.Medium
+                    color: Theme.primary
+                }
+                Text {
+                    width: parent.width
+                    text: overlay.prompt.message
+                    visible: overlay.prompt.asking && text !== ""
+                    wrapMode: Text.Wrap
+                    font.pointSize: Theme.pt(11)
+                    color: Theme.secondary
+                }
+                TextField {
+                    id: answer
+                    objectName: "passwordField"
+                    width: parent.width
+                    visible: overlay.prompt.asking
+                    echoMode: overlay.prompt.secret ? TextInput.Password : TextInput.Normal
+                    passwordMaskDelay: 0
+                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                    font.pointSize: Theme.pt(12)
+                    color: Theme.primary
+                    background: Rectangle {
+                        radius: Theme.controlRadius
+                        color: Theme.field
+                        border.width: answer.activeFocus ? 1.2 : 0.8
+                        border.color: answer.activeFocus
+                                      ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55) : Theme.hairline
+                    }
+                    onAccepted: {
+                        const text = answer.text
+                        answer.clear()
+                        overlay.prompt.submit(text)
+                    }
+                    Keys.onEscapePressed: {
+                        answer.clear()
+                        overlay.prompt.cancel()
+                    }
+                    Connections {
+                        target: overlay.prompt
+                        function onAsked() { answer.forceActiveFocus() }
+                    }
+                }
+                Text {
+                    objectName: "notice"
+                    width: parent.width
+                    text: overlay.prompt.notice
+                    visible: text !== ""
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pointSize: Theme.pt(11)
+                    color: overlay.prompt.noticeIsError ? "#e0382f" : Theme.secondary
+                }
+                Text {
+                    objectName: "fallback"
+                    width: parent.width
+                    text: overlay.prompt.fallbackLabel
+                    visible: text !== ""
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pointSize: Theme.pt(11)
+                    color: Theme.accent
+                }
+                Button {
+                    objectName: "cancelButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: overlay.prompt.cancelLabel !== "" ? overlay.prompt.cancelLabel : "取消"
+                    focusPolicy: Qt.NoFocus
+                    font.pointSize: Theme.pt(12)
+                    onClicked: {
+                        answer.clear()
+                        overlay.prompt.cancel()
+                    }
+                }
+            }
+        }
+    }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        spacing: 5
+        Icon { name: "key.fill"; size: 8.5; color: Theme.tertiary; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            text: "密钥由系统钥匙串保管，读取需要 Touch ID"
+            font.pointSize: Theme.pt(10)
+            color: Theme.tertiary
+        }
+    }
+}

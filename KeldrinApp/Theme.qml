@@ -1,0 +1,33 @@
+pragma Singleton
+import QtQuick
+import Keldrin
+
+// Shared measures and colours. Follows the desktop's light or dark preference live.
+QtObject {
+    property bool dark: Desktop.dark
+
+    readonly property real cardRadius: 11
+    readonly property real controlRadius: 8
+    readonly property real hPad: 16
+    readonly property real codeSize: 26
+
+    readonly property color accent: Qt.rgba(0.298, 0.353, 0.886, 1)
+    readonly property color card: dark ? Qt.rgba(1, 1, 1, 0.055) : Qt.rgba(1, 1, 1, 0.98)
+    readonly property color cardHover: dark ? Qt.rgba(1, 1, 1, 0.095) : Qt.rgba(1, 1, 1, 1)
+    readonly property color field: dark ? Qt.rgba(1, 1, 1, 0.055) : Qt.rgba(1, 1, 1, 0.92)
+    readonly property color subtleFill: dark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.045)
+    readonly property color hairline: Qt.rgba(Desktop.separatorColor.r, Desktop.separatorColor.g,
+                                              Desktop.separatorColor.b, Desktop.separatorColor.a * 0.6)
+    readonly property color canvas: dark ? (Desktop.dark ? Desktop.windowColor : "#242426")
+                                         : (Desktop.dark ? "#ececec" : Desktop.windowColor)
+
+    // Label colours in decreasing emphasis, and the warning orange.
+    readonly property color primary: dark ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(0, 0, 0, 0.85)
+    readonly property color secondary: dark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
+    readonly property color tertiary: dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.26)
+    readonly property color quaternary: dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1)
+    readonly property color orange: dark ? "#ff9f0a" : "#ff9500"
+
+    // Sizes are given in pixels at 96 dpi; fonts take points.
+    function pt(px) { return px * 0.75 }
+}

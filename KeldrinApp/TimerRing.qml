@@ -1,0 +1,80 @@
+import QtQuick
+import Keldrin
+
+// Countdown ring: the arc starts at the top and shrinks clockwise, gliding linearly over one
+// second towards each new value, stepped by the shared ring clock.
+Item {
+    id: ring
+    property int remaining: 0
+    property int period: 30
+    property bool unsupported: false
+
+    readonly property real fraction: unsupported || period === 0 ? 0 : remaining / period
+    readonly property bool urgent: !unsupported && remaining < 6
+    readonly property color arcColor: urgent ? Theme.orange : Theme.accent
+    readonly property color labelColor: urgent ? Theme.orange : Theme.secondary
+
+    property real from: 0
+    property real to: 0
+    property real startMs: 0
+    readonly property real shown: at(RingClock.ms)
+
+    function at(ms) {
+        const t = Math.min(1, Math.max(0, (ms - startMs) / 1000))
+        return from + (to - from) * t
+    }
+    Component.onCompleted: {
+        from = fraction
+        to = fraction
+    }
+    onFractionChanged: {
+        from = at(RingClock.now())
+        to = fraction
+        startMs = RingClock.now()
+    }
+
+    implicitWidth: 24
+    implicitHeight: 24
+    Accessible.ignored: true
+
+    Canvas {
+        id: arc
+        anchors.fill: parent
+        readonly property real value: Math.max(ring.shown, 0.001)
+        onValueChanged: requestPaint()
+        Connections {
+            target: ring
+            function onArcColorChanged() { arc.requestPaint() }
+        }
+        Connections {
+            target: Theme
+            function onPrimaryChanged() { arc.requestPaint() }
+        }
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const c = width / 2
+            const r = c - 1
+            ctx.lineWidth = 2
+            ctx.lineCap = "butt"
+            ctx.strokeStyle = Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.09)
+            ctx.beginPath()
+            ctx.arc(c, c, r, 0, 2 * Math.PI)
+            ctx.stroke()
+            ctx.lineCap = "round"
+            ctx.strokeStyle = ring.arcColor
+            ctx.beginPath()
+            ctx.arc(c, c, r, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * value)
+            ctx.stroke()
+        }
+    }
+
+    Text {
+        objectName: "ringLabel"
+        anchors.centerIn: parent
+        text: ring.unsupported ? "—" : String(ring.remaining)
+        font.pointSize: Theme.pt(9)
+        font.weight: Font.DemiBold
+        color: ring.labelColor
+    }
+}

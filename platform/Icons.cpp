@@ -1,0 +1,59 @@
+#include "Icons.h"
+
+#include <QHash>
+
+namespace Platform::Icons {
+
+namespace {
+
+using S = IconShape;
+
+const QHash<QString, IconShape>& table()
+{
+    static const QHash<QString, IconShape> icons = {
+        {QStringLiteral("lock.fill"),
+         S{QStringLiteral("M5.5 10.5h13a1.5 1.5 0 0 1 1.5 1.5v8.5a1.5 1.5 0 0 1-1.5 1.5h-13A1.5 1.5 0 0 1 4 20.5V12"
+                          "a1.5 1.5 0 0 1 1.5-1.5z"),
+           QStringLiteral("M8 10.5V7.5a4 4 0 0 1 8 0v3"), 2.2}},
+        {QStringLiteral("lock.shield.fill"),
+         S{QStringLiteral("M12 1.8l8.5 3.2v6.2c0 5.4-3.6 9.8-8.5 11.2C7.1 21 3.5 16.6 3.5 11.2V5z"
+                          "M8.8 11h6.4a0.6 0.6 0 0 1 .6.6v4.8a0.6 0.6 0 0 1-.6.6H8.8a0.6 0.6 0 0 1-.6-.6v-4.8"
+                          "a0.6 0.6 0 0 1 .6-.6zM10 11V9.4a2 2 0 0 1 4 0V11h-1.3V9.4a0.7 0.7 0 0 0-1.4 0V11z"),
+           QString(), 0}},
+        {QStringLiteral("key.fill"),
+         S{QStringLiteral("M7.5 4a5.5 5.5 0 1 1 0 11a5.5 5.5 0 0 1 0-11zM6.3 7.3a1.7 1.7 0 1 0 0 3.4a1.7 1.7 0 0 0 0-3.4z"),
+           QStringLiteral("M12.5 9.5H20.5M18.5 9.5v3.5M15.5 9.5v2.5"), 2.4}},
+        {QStringLiteral("magnifyingglass"),
+         S{QString(), QStringLiteral("M10.5 4a6.5 6.5 0 1 1 0 13a6.5 6.5 0 0 1 0-13zM15.4 15.4L20.5 20.5"), 2.2}},
+        {QStringLiteral("xmark.circle.fill"),
+         S{QStringLiteral("M12 2a10 10 0 1 1 0 20a10 10 0 0 1 0-20zM8.4 7L12 10.6L15.6 7L17 8.4L13.4 12L17 15.6"
+                          "L15.6 17L12 13.4L8.4 17L7 15.6L10.6 12L7 8.4z"),
+           QString(), 0}},
+        {QStringLiteral("plus"), S{QString(), QStringLiteral("M12 4.5v15M4.5 12h15"), 2.8}},
+        {QStringLiteral("pin"), S{QString(), QStringLiteral("M9 3.5h6M10 3.5l-.6 6.2L6.5 13.5h11l-2.9-3.8L14 3.5M12 13.5V21"), 1.8}},
+        {QStringLiteral("pin.fill"),
+         S{QStringLiteral("M9 3h6v1.2h-1l.6 5.3l3.4 4.3H6l3.4-4.3l.6-5.3H9z"), QStringLiteral("M12 13.5V21"), 1.8}},
+        {QStringLiteral("checkmark"), S{QString(), QStringLiteral("M5 12.5l4.5 4.5L19 7"), 2.8}},
+        {QStringLiteral("arrow.clockwise"),
+         S{QStringLiteral("M20.5 3.5v6.5h-6.5z"), QStringLiteral("M19 13a7 7 0 1 1-2.3-6.2"), 2.3}},
+        {QStringLiteral("touchid"),
+         S{QString(),
+           QStringLiteral("M5 9.5a7.5 7.5 0 0 1 14 0M4.5 14.5c.6-1.2.8-2.6.8-4.2M19.2 12.5c0 2.2-.3 4.3-1 6.2"
+                          "M8.3 19.8c.9-2 1.2-4.4 1.2-7.3a2.5 2.5 0 0 1 5 0c0 3-.4 5.7-1.3 8"
+                          "M12 12.5c0 3.2-.5 6-1.6 8.5M7 6.2a5.5 5.5 0 0 1 10 1.2"),
+           1.5}},
+    };
+    return icons;
+}
+
+}  // namespace
+
+std::optional<IconShape> shape(const QString& name)
+{
+    const auto it = table().constFind(name);
+    if (it == table().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+}  // namespace Platform::Icons

@@ -1,0 +1,104 @@
+#include "../support/KeyringControl.h"
+
+#include <AppState.h>
+
+#include <KeldrinCore/Base32.h>
+#include <KeldrinCore/OrderStore.h>
+#include <KeldrinCore/Vault.h>
+#include <platform/Clipboard.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
+
+using namespace KeldrinCore;
+
+namespace {
+
+Account make(const QString& issuer, const QString& label, const QString& secret, OtpType type = OtpType::totp,
+             qint64 counter = 0)
+{
+    return Account(QUuid::createUuid(), issuer, label, secret, OtpAlgorithm::sha1, 6, 30, type, counter,
+                   Date{700000000});
+}
+
+}  // namespace
+
+// What the view tests need from outside the views: stored accounts, the answer to the
+// authentication prompt, and a look at the clipboard.
+class Fixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool answerPrompts MEMBER m_answerPrompts)
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+
+public:
+    explicit Fixture(AppState* state) : m_state(state)
+    {
+        connect(state->authPrompt(), &Platform::AuthPrompt::asked, this, [this] {
+            if (m_answerPrompts)
+                m_state->authPrompt()->submit(qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD"));
+        });
+    }
+
+    QString screenshotDir() const
+    {
+        QDir().mkpath(QStringLiteral(KELDRIN_SCREENSHOT_DIR));
+        return QStringLiteral(KELDRIN_SCREENSHOT_DIR);
+    }
+
+    // "none", or "list": two time-based accounts, one counter-based, one without an issuer and
+    // one whose secret does not decode.
+    Q_INVOKABLE bool store(const QString& set)
+    {
+        if (!KeyringControl::unlockDefaultCollection(qgetenv("KELDRIN_TEST_KEYRING_PASSWORD")))
+            return false;
+        Vault::deleteAll();
+        OrderStore::save({});
+        if (set == QLatin1String("list")) {
+            Vault::save({make(QStringLiteral("GitHub"), QStringLiteral("alice@example.com"),
+                              Base32::encode(QByteArrayLiteral("12345678901234567890"))),
+                         make(QStringLiteral("Acme"), QStringLiteral("bob"),
+                              Base32::encode(QByteArrayLiteral("acme-secret-bytes")), OtpType::hotp, 7),
+                         make(QString(), QStringLiteral("carol@mail.test"),
+                              Base32::encode(QByteArrayLiteral("carol-secret-key"))),
+                         make(QStringLiteral("Broken"), QStringLiteral("dave"), QStringLiteral("A1B8"))},
+                        nullptr);
+        }
+        return true;
+    }
+
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void clearClipboard() const { QGuiApplication::clipboard()->clear(); }
+
+private:
+    AppState* m_state;
+    bool m_answerPrompts = true;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        m_state = std::make_unique<AppState>(Platform::Clipboard::system());
+        AppState::setInstance(m_state.get());
+        m_fixture = std::make_unique<Fixture>(m_state.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("Fixture"), m_fixture.get());
+    }
+
+private:
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Fixture> m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_views, Setup)
+
+#include "tst_views.moc"

@@ -1,0 +1,325 @@
+import QtQuick
+import QtTest
+import Keldrin
+
+TestCase {
+    id: test
+    name: "Views"
+    width: 420
+    height: 600
+    when: windowShown
+    visible: true
+
+    Component { id: contentView; ContentView { width: 420; height: 600 } }
+    Component { id: timerRing; TimerRing { period: 30 } }
+
+    property var view: null
+
+    function init() {
+        Fixture.answerPrompts = true
+        Fixture.clearClipboard()
+        AppState.lock()
+        AppState.searchQuery = ""
+        Theme.dark = false
+    }
+
+    function cleanup() {
+        view = null
+        AppState.lock()
+    }
+
+    // Stores `set`, shows the window and lets the overlay's own prompt unlock it.
+    function open(set) {
+        verify(Fixture.store(set))
+        // One window holds one view: two would make every shortcut ambiguous.
+        if (view)
+            view.destroy()
+        view = createTemporaryObject(contentView, test)
+        verify(view)
+        tryVerify(() => !AppState.locked && !AppState.busy, 10000, "unlocks by itself after the prompt")
+        tryVerify(() => !find("lockLayer").active, 2000, "the overlay fades out")
+    }
+
+    function find(name) { return findChild(view, name) }
+
+    function row(index) { return find("accountList").itemAtIndex(index) }
+
+    function rowNamed(first) {
+        const list = find("accountList")
+        for (let i = 0; i < list.count; ++i) {
+            if (findChild(list.itemAtIndex(i), "firstLine").text === first)
+                return list.itemAtIndex(i)
+        }
+        return null
+    }
+
+    function test_lockedOverlayAndBusyFace() {
+        Fixture.answerPrompts = false
+        verify(Fixture.store("list"))
+        view = createTemporaryObject(contentView, test)
+        verify(find("lockLayer").active)
+        compare(find("footer").visible, false)
+        compare(find("addItem").enabled, false)
+        compare(find("lockItem").enabled, false)
+        compare(find("lockButton").opacity, 0.3)
+        compare(find("importChip").opacity, 0.5)
+        compare(find("pinButton").enabled, true)
+
+        // The overlay asks by itself; while the question is open the button is busy.
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        const button = find("unlockButton")
+        compare(AppState.busy, true)
+        compare(button.enabled, false)
+        compare(find("unlockLabel").text, "验证中…")
+        verify(find("spinner").visible)
+        const field = find("passwordField")
+        verify(field.visible)
+        compare(field.echoMode, TextInput.Password)
+
+        // Cancelling returns to the idle face and does not ask again by itself.
+        mouseClick(find("cancelButton"))
+        tryVerify(() => !AppState.busy, 5000)
+        compare(find("unlockLabel").text, "解锁")
+        verify(!find("spinner").visible)
+        verify(button.enabled)
+        wait(300)
+        verify(!AppState.authPrompt.active)
+        compare(AppState.locked, true)
+
+        // A wrong password keeps it locked and clears the field; the right one unlocks.
+        mouseClick(button)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        field.text = "wrong"
+        keyClick(Qt.Key_Return)
+        compare(field.text, "")
+        tryVerify(() => AppState.authPrompt.asking || !AppState.busy, 5000)
+        compare(AppState.locked, true)
+        if (!AppState.busy) {
+            keyClick(Qt.Key_Return)
+            tryVerify(() => AppState.authPrompt.asking, 5000)
+        }
+        Fixture.answerPrompts = true
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !AppState.busy, 5000)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !AppState.locked, 10000, "Return unlocks")
+    }
+
+    function test_contentSwitchAndFooter() {
+        open("none")
+        verify(find("emptyState").visible)
+        verify(!find("noResults").visible)
+        verify(!find("accountList").visible)
+        verify(!find("footer").visible)
+
+        AppState.lock()
+        open("list")
+        verify(!find("emptyState").visible)
+        verify(find("accountList").visible)
+        verify(find("footer").visible)
+        compare(find("countText").text, "4 个账号")
+        compare(find("addItem").enabled, true)
+        compare(find("lockItem").enabled, true)
+
+        // Typing a query that matches nothing; the footer keeps the total.
+        find("searchField").forceActiveFocus()
+        keyClick(Qt.Key_Z)
+        keyClick(Qt.Key_Q)
+        compare(AppState.searchQuery, "zq")
+        verify(find("noResults").visible)
+        verify(!find("accountList").visible)
+        compare(find("noResultsText").text, "没有匹配 “zq” 的账号")
+        verify(find("footer").visible)
+        compare(find("countText").text, "4 个账号")
+
+        // The clear button empties the query and shows every account again.
+        const clear = find("clearButton")
+        verify(clear.visible)
+        mouseClick(clear)
+        compare(AppState.searchQuery, "")
+        verify(!clear.visible)
+        compare(find("accountList").count, 4)
+
+        // Locking from the keyboard, even with the focus in the search field, hides the footer and disables the commands.
+        verify(find("searchField").activeFocus)
+        keySequence("Ctrl+Shift+L")
+        compare(AppState.locked, true)
+        verify(!find("footer").visible)
+        compare(find("addItem").enabled, false)
+        compare(find("lockItem").enabled, false)
+    }
+
+    function test_ctrlFFocusesSearch() {
+        open("list")
+        const field = find("searchField")
+        verify(!field.activeFocus)
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        verify(field.activeFocus)
+    }
+
+    function test_rowLines() {
+        open("list")
+        const github = rowNamed("GITHUB")
+        verify(github)
+        compare(findChild(github, "secondLine").text, "alice@example.com")
+        compare(findChild(github, "secondLine").opacity, 1)
+        const bare = rowNamed("carol@mail.test")
+        verify(bare, "a label without issuer keeps its case on the first line")
+        compare(findChild(bare, "secondLine").opacity, 0)
+        compare(findChild(bare, "card").height, findChild(github, "card").height)
+    }
+
+    function test_copyPutsBareCodeAndShowsBadge() {
+        open("list")
+        const github = rowNamed("GITHUB")
+        const code = github.code
+        verify(/^[0-9]{6}$/.test(code))
+        compare(findChild(github, "codeText").text, code.slice(0, 3) + " " + code.slice(3))
+        verify(!findChild(github, "copiedBadge").visible)
+        mouseClick(findChild(github, "card"))
+        compare(Fixture.clipboardText(), code)
+        verify(github.copied)
+        tryVerify(() => findChild(github, "copiedBadge").opacity === 1, 1000)
+        tryVerify(() => !github.copied, 2000, "the badge goes after 1.1 s")
+        tryVerify(() => !findChild(github, "copiedBadge").visible, 1000)
+        verify(findChild(github, "timerRing").visible)
+    }
+
+    function test_unsupportedRowIgnoresClicks() {
+        open("list")
+        const broken = rowNamed("BROKEN")
+        verify(broken.unsupported)
+        compare(findChild(broken, "codeText").text, "– – –")
+        compare(findChild(broken, "ringLabel").text, "—")
+        mouseClick(findChild(broken, "card"))
+        compare(Fixture.clipboardText(), "")
+        verify(!broken.copied)
+        compare(findChild(broken, "copyItem").enabled, false)
+        compare(findChild(rowNamed("GITHUB"), "copyItem").enabled, true)
+    }
+
+    function test_counterRow() {
+        open("list")
+        const acme = rowNamed("ACME")
+        verify(acme.counterBased)
+        compare(findChild(acme, "trailingControl").item.objectName, "advanceButton")
+        compare(findChild(rowNamed("GITHUB"), "trailingControl").item.objectName, "timerRing")
+        for (const [item, shown] of [[acme, true], [rowNamed("GITHUB"), false]]) {
+            const menu = findChild(item, "rowMenu")
+            menu.open()
+            tryVerify(() => menu.opened, 2000)
+            compare(findChild(item, "advanceItem").visible, shown)
+            menu.close()
+            tryVerify(() => !menu.visible, 2000)
+        }
+        const before = acme.code
+        mouseClick(findChild(acme, "advanceButton"))
+        tryVerify(() => acme.code !== before, 2000)
+        compare(Fixture.clipboardText(), acme.code)
+        verify(acme.copied)
+    }
+
+    function test_deleteAsksFirst() {
+        open("list")
+        findChild(rowNamed("ACME"), "deleteItem").triggered()
+        verify(AppState.hasDeleteCandidate)
+        compare(AppState.accountCount, 4)
+        const dialog = find("deleteDialog")
+        tryVerify(() => dialog.opened, 2000)
+        dialog.reject()
+        tryVerify(() => !AppState.hasDeleteCandidate, 2000)
+        compare(AppState.accountCount, 4)
+    }
+
+    function test_ringColour_data() {
+        return [
+            { tag: "5 s urgent", remaining: 5, unsupported: false, arc: Theme.orange, label: Theme.orange },
+            { tag: "6 s calm", remaining: 6, unsupported: false, arc: Theme.accent, label: Theme.secondary },
+            { tag: "unsupported", remaining: 3, unsupported: true, arc: Theme.accent, label: Theme.secondary },
+        ]
+    }
+
+    function test_ringColour(data) {
+        const ring = createTemporaryObject(timerRing, test, { remaining: data.remaining, unsupported: data.unsupported })
+        compare(ring.urgent, !data.unsupported && data.remaining < 6)
+        verify(Qt.colorEqual(ring.arcColor, data.arc))
+        verify(Qt.colorEqual(ring.labelColor, data.label))
+    }
+
+    function test_ringGlidesToNewValue() {
+        RingClock.active = true
+        const ring = createTemporaryObject(timerRing, test, { remaining: 15 })
+        compare(ring.shown, 0.5)
+        ring.remaining = 14
+        // It starts from where it was and reaches the new value within a second.
+        verify(ring.shown > 14 / 30)
+        tryCompare(ring, "shown", 14 / 30, 2000)
+        RingClock.active = false
+    }
+
+    function test_pinToggles() {
+        open("list")
+        const pin = find("pinButton")
+        const window = view.Window.window
+        compare(pin.symbol, "pin")
+        compare(pin.help, "置顶窗口")
+        mouseClick(pin)
+        compare(pin.symbol, "pin.fill")
+        compare(pin.help, "取消置顶")
+        verify(pin.active)
+        verify((window.flags & Qt.WindowStaysOnTopHint) !== 0)
+        mouseClick(pin)
+        compare(pin.symbol, "pin")
+        verify(!pin.active)
+        verify((window.flags & Qt.WindowStaysOnTopHint) === 0)
+    }
+
+    function test_emptyStateButtonsOpenImport_data() {
+        return [
+            { tag: "scan", button: "importButton", tab: 0 },
+            { tag: "manual", button: "manualButton", tab: 3 },
+        ]
+    }
+
+    function test_emptyStateButtonsOpenImport(data) {
+        open("none")
+        mouseClick(find(data.button))
+        verify(AppState.isImporting)
+        compare(AppState.importTab, data.tab)
+        AppState.isImporting = false
+    }
+
+    function shoot(name) {
+        const image = grabImage(view)
+        image.save(Fixture.screenshotDir + "/" + name + (Theme.dark ? "-dark" : "-light") + ".png")
+    }
+
+    function test_zz_screenshots_data() {
+        return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
+    }
+
+    function test_zz_screenshots(data) {
+        Theme.dark = data.dark
+        Fixture.answerPrompts = false
+        verify(Fixture.store("none"))
+        view = createTemporaryObject(contentView, test)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        shoot("locked-prompt")
+        AppState.authPrompt.cancel()
+        tryVerify(() => !AppState.busy, 5000)
+        wait(250)
+        shoot("locked")
+        Fixture.answerPrompts = true
+        open("none")
+        shoot("empty")
+        AppState.lock()
+        open("list")
+        mouseClick(findChild(rowNamed("GITHUB"), "card"))
+        wait(200)
+        shoot("list")
+        AppState.searchQuery = "nothing-like-this"
+        wait(50)
+        shoot("no-results")
+    }
+}

@@ -102,6 +102,7 @@ Rectangle {
                         objectName: "spinner"
                         visible: AppState.busy
                         running: AppState.busy
+                        padding: 0
                         width: 14
                         height: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -207,11 +208,28 @@ Rectangle {
                     color: Theme.accent
                 }
                 Button {
+                    id: cancelButton
                     objectName: "cancelButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: overlay.prompt.cancelLabel !== "" ? overlay.prompt.cancelLabel : "取消"
                     focusPolicy: Qt.NoFocus
-                    font.pointSize: Theme.pt(12)
+                    implicitHeight: 28
+                    leftPadding: 16
+                    rightPadding: 16
+                    background: Rectangle {
+                        radius: 6
+                        color: cancelButton.down ? Theme.subtleFill : Theme.field
+                        border.width: 0.8
+                        border.color: Theme.hairline
+                    }
+                    contentItem: Text {
+                        text: cancelButton.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.pointSize: Theme.pt(12)
+                        font.weight: Font.Medium
+                        color: Theme.primary
+                    }
                     onClicked: {
                         answer.clear()
                         overlay.prompt.cancel()

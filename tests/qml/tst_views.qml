@@ -127,7 +127,7 @@ TestCase {
         keyClick(Qt.Key_Z)
         keyClick(Qt.Key_Q)
         compare(AppState.searchQuery, "zq")
-        verify(find("noResults").visible)
+        tryVerify(() => find("noResults").visible, 1000)
         verify(!find("accountList").visible)
         compare(find("noResultsText").text, "没有匹配 “zq” 的账号")
         verify(find("footer").visible)
@@ -139,7 +139,7 @@ TestCase {
         mouseClick(clear)
         compare(AppState.searchQuery, "")
         verify(!clear.visible)
-        compare(find("accountList").count, 4)
+        tryCompare(find("accountList"), "count", 4, 1000)
 
         // Locking from the keyboard, even with the focus in the search field, hides the footer and disables the commands.
         verify(find("searchField").activeFocus)

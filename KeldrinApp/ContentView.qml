@@ -7,8 +7,6 @@ Rectangle {
     id: root
     color: Theme.canvas
     property bool pinned: false
-    // ImportTab.scan: Qt 6.4 does not resolve a C++ namespace's enum from QML.
-    readonly property int scanTab: 0
     readonly property alias searchField: searchField
 
     Binding {
@@ -37,7 +35,7 @@ Rectangle {
     Shortcut {
         sequence: "Ctrl+N"
         enabled: !AppState.locked
-        onActivated: AppState.openImport(root.scanTab)
+        onActivated: AppState.openImport(ImportTab.Scan)
     }
     Shortcut {
         sequence: "Ctrl+Shift+L"
@@ -57,7 +55,7 @@ Rectangle {
             objectName: "addItem"
             text: "添加账号…\tCtrl+N"
             enabled: !AppState.locked
-            onTriggered: AppState.openImport(root.scanTab)
+            onTriggered: AppState.openImport(ImportTab.Scan)
         }
         MenuItem {
             objectName: "lockItem"
@@ -149,7 +147,7 @@ Rectangle {
                     objectName: "importChip"
                     enabled: !AppState.locked
                     opacity: AppState.locked ? 0.5 : 1
-                    onActivated: AppState.openImport(root.scanTab)
+                    onActivated: AppState.openImport(ImportTab.Scan)
                 }
 
                 Row {

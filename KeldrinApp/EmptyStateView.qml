@@ -5,9 +5,6 @@ import Keldrin
 // Shown when there are no accounts: what can be imported, and the two ways in.
 Item {
     id: view
-    // ImportTab's values: Qt 6.4 does not resolve a C++ namespace's enum from QML.
-    readonly property int scanTab: 0
-    readonly property int manualTab: 3
 
     Column {
         anchors.centerIn: parent
@@ -86,7 +83,7 @@ Item {
                 implicitWidth: 84 + 20
                 leftPadding: 10
                 rightPadding: 10
-                onClicked: AppState.openImport(view.scanTab)
+                onClicked: AppState.openImport(ImportTab.Scan)
                 Accessible.name: "导入验证器"
                 background: Rectangle {
                     radius: 6
@@ -109,7 +106,7 @@ Item {
                 implicitWidth: 72 + 20
                 leftPadding: 10
                 rightPadding: 10
-                onClicked: AppState.openImport(view.manualTab)
+                onClicked: AppState.openImport(ImportTab.Manual)
                 Accessible.name: "手动添加"
                 background: Rectangle {
                     radius: 6

@@ -11,7 +11,17 @@ namespace ImportTab {
 Q_NAMESPACE
 QML_ELEMENT
 
-enum Tab { scan, image, link, manual };
+enum Tab {
+    scan,
+    image,
+    link,
+    manual,
+    // QML reaches enum values only by capitalised names.
+    Scan = scan,
+    Image = image,
+    Link = link,
+    Manual = manual,
+};
 Q_ENUM_NS(Tab)
 
 // The title doubles as the raw value.

@@ -27,6 +27,7 @@ QtObject {
     readonly property color tertiary: dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.26)
     readonly property color quaternary: dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1)
     readonly property color orange: dark ? "#ff9f0a" : "#ff9500"
+    readonly property color red: dark ? "#ff453a" : "#ff3b30"
 
     // Sizes are given in pixels at 96 dpi; fonts take points.
     function pt(px) { return px * 0.75 }

@@ -42,6 +42,45 @@ const QHash<QString, IconShape>& table()
                           "M8.3 19.8c.9-2 1.2-4.4 1.2-7.3a2.5 2.5 0 0 1 5 0c0 3-.4 5.7-1.3 8"
                           "M12 12.5c0 3.2-.5 6-1.6 8.5M7 6.2a5.5 5.5 0 0 1 10 1.2"),
            1.5}},
+        {QStringLiteral("xmark"), S{QString(), QStringLiteral("M6.5 6.5L17.5 17.5M17.5 6.5L6.5 17.5"), 3}},
+        {QStringLiteral("camera"),
+         S{QStringLiteral("M3 8.5a2 2 0 0 1 2-2h2.3l1.4-2h6.6l1.4 2H19a2 2 0 0 1 2 2V18a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"
+                          "M12 8.8a4.2 4.2 0 1 0 0 8.4a4.2 4.2 0 0 0 0-8.4zM12 10.6a2.4 2.4 0 1 1 0 4.8a2.4 2.4 0 0 1 0-4.8z"),
+           QString(), 0}},
+        {QStringLiteral("photo"),
+         S{QStringLiteral("M15.5 7.2a1.6 1.6 0 1 1 0 3.2a1.6 1.6 0 0 1 0-3.2z"),
+           QStringLiteral("M5.5 4.5h13a1.5 1.5 0 0 1 1.5 1.5v12a1.5 1.5 0 0 1-1.5 1.5h-13A1.5 1.5 0 0 1 4 18V6"
+                          "a1.5 1.5 0 0 1 1.5-1.5zM4 16l5-5l4.5 4.5l2.5-2.5l4 4"),
+           2}},
+        {QStringLiteral("link"),
+         S{QString(),
+           QStringLiteral("M10.2 13.8a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1.3 1.3M13.8 10.2a4 4 0 0 0-5.7 0l-3 3"
+                          "a4 4 0 0 0 5.7 5.7l1.3-1.3"),
+           2.4}},
+        {QStringLiteral("square.and.pencil"),
+         S{QString(),
+           QStringLiteral("M11 4.5H6A1.5 1.5 0 0 0 4.5 6v12A1.5 1.5 0 0 0 6 19.5h12a1.5 1.5 0 0 0 1.5-1.5v-5"
+                          "M17.3 3.7l3 3l-8.2 8.2l-3.9.9l.9-3.9z"),
+           2}},
+        {QStringLiteral("exclamationmark.triangle.fill"),
+         S{QStringLiteral("M10.7 3.3a1.5 1.5 0 0 1 2.6 0l8.6 15a1.5 1.5 0 0 1-1.3 2.2H3.4a1.5 1.5 0 0 1-1.3-2.2z"
+                          "M10.9 8.5h2.2l-.35 6.5h-1.5zM12 16.2a1.25 1.25 0 1 1 0 2.5a1.25 1.25 0 0 1 0-2.5z"),
+           QString(), 0}},
+        {QStringLiteral("info.circle.fill"),
+         S{QStringLiteral("M12 2a10 10 0 1 1 0 20a10 10 0 0 1 0-20zM10.9 10.2h2.2v7.3h-2.2zM12 5.8a1.35 1.35 0 1 1 0 2.7"
+                          "a1.35 1.35 0 0 1 0-2.7z"),
+           QString(), 0}},
+        {QStringLiteral("photo.on.rectangle.angled"),
+         S{QStringLiteral("M12.8 10.4a1.3 1.3 0 1 1 0 2.6a1.3 1.3 0 0 1 0-2.6z"),
+           QStringLiteral("M7 5.6l10.8-2.3a1 1 0 0 1 1.2.8l2.3 11a1 1 0 0 1-.8 1.2l-1.5.3"
+                          "M4 8h12a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V9a1 1 0 0 1 1-1zM3 17.5l4-4l3.5 3.5"
+                          "l2.5-2.5l4 4"),
+           1.3}},
+        {QStringLiteral("video.slash"),
+         S{QString(),
+           QStringLiteral("M4.5 7h9a1.5 1.5 0 0 1 1.5 1.5v7a1.5 1.5 0 0 1-1.5 1.5h-9A1.5 1.5 0 0 1 3 15.5v-7"
+                          "A1.5 1.5 0 0 1 4.5 7zM15 10.8l5.5-3.3v9l-5.5-3.3M3.5 3.5l17 17"),
+           1.8}},
     };
     return icons;
 }

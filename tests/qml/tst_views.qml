@@ -290,6 +290,70 @@ TestCase {
         AppState.isImporting = false
     }
 
+    function openSheet(tab) {
+        AppState.openImport(tab)
+        verify(AppState.isImporting)
+        tryVerify(() => find("importPanel") !== null, 2000)
+        waitForRendering(view)
+        wait(250)  // the height settles
+        return find("importPanel")
+    }
+
+    function test_importSheetHeights_data() {
+        return [
+            { tag: "scan", tab: ImportTab.Scan, height: 400 },
+            { tag: "image", tab: ImportTab.Image, height: 326 },
+            { tag: "link", tab: ImportTab.Link, height: 314 },
+            { tag: "manual", tab: ImportTab.Manual, height: 366 },
+        ]
+    }
+    function test_importSheetHeights(data) {
+        open("none")
+        AppState.errorMessage = "left over"
+        const panel = openSheet(data.tab)
+        compare(AppState.errorMessage, "", "the sheet clears the main window's error")
+        compare(panel.width, 400)
+        tryCompare(panel, "height", data.height)
+        // A banner adds 32.
+        find("linkContent").session.ingest("not a link")
+        verify(find("errorBanner").visible)
+        compare(find("errorBanner").text, "无法识别的格式")
+        tryCompare(panel, "height", data.height + 32)
+        keyClick(Qt.Key_Escape)
+        verify(!AppState.isImporting)
+    }
+
+    function test_importSheetKeepsFieldsAcrossTabs() {
+        open("none")
+        openSheet(ImportTab.Manual)
+        find("issuerField").text = "Acme"
+        find("secretField").text = "   "
+        compare(find("addManual").enabled, false, "blank secret: add is disabled")
+        find("secretField").text = "jbsw y3dp"
+        compare(find("addManual").enabled, true)
+
+        mouseClick(find("importTab_链接"))
+        wait(250)
+        const editor = find("linkEditor")
+        editor.text = " \n "
+        compare(find("importLink").enabled, false, "white space only: import is disabled")
+        editor.text = "otpauth://totp/x"
+        compare(find("importLink").enabled, true)
+        mouseClick(find("importLink"))
+        compare(find("errorBanner").text, "缺少 secret")
+        compare(editor.text, "otpauth://totp/x", "the link stays for correction")
+
+        mouseClick(find("importTab_手动"))
+        wait(250)
+        compare(find("issuerField").text, "Acme")
+        compare(find("secretField").text, "jbsw y3dp")
+        verify(find("errorBanner").visible, "the banner stays too")
+        mouseClick(find("addManual"))
+        compare(find("statusBanner").text, "已添加 1 个账号")
+        tryVerify(() => !AppState.isImporting, 3000, "closes after a success")
+        compare(AppState.accountCount, 1)
+    }
+
     function shoot(name) {
         const image = grabImage(view)
         image.save(Fixture.screenshotDir + "/" + name + (Theme.dark ? "-dark" : "-light") + ".png")
@@ -321,5 +385,23 @@ TestCase {
         AppState.searchQuery = "nothing-like-this"
         wait(50)
         shoot("no-results")
+        AppState.searchQuery = ""
+
+        for (const tab of [["scan", ImportTab.Scan], ["image", ImportTab.Image], ["link", ImportTab.Link], ["manual", ImportTab.Manual]]) {
+            const panel = openSheet(tab[1])
+            tryCompare(panel, "height", [400, 326, 314, 366][tab[1]])
+            wait(200)
+            shoot("import-" + tab[0])
+            find("linkContent").session.ingest(tab[0] === "link" ? "otpauth://totp/x?secret=1" : "hello")
+            wait(250)
+            shoot("import-" + tab[0] + "-banner")
+            AppState.isImporting = false
+            wait(50)
+        }
+        const sheet = openSheet(ImportTab.Image)
+        find("linkContent").session.ingest("otpauth-migration://offline?data=CiEKCmFiY2RlZmdoaWoSDUV4YW1wbGU6YWxpY2UgASgBMAIQARgDIAEoKg%3D%3D")
+        wait(250)
+        shoot("import-image-status")
+        AppState.isImporting = false
     }
 }

@@ -1,0 +1,68 @@
+import QtQuick
+import QtMultimedia
+import Keldrin
+
+// The live camera picture with its viewfinder. The camera runs while this view exists.
+Item {
+    id: scanner
+    signal codeFound(string text)
+    clip: true
+
+    CameraController {
+        id: camera
+        videoSink: preview.videoSink
+        onCodeFound: (text) => scanner.codeFound(text)
+    }
+    Component.onCompleted: camera.start()
+    Component.onDestruction: camera.stop()
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    VideoOutput {
+        id: preview
+        anchors.fill: parent
+        fillMode: VideoOutput.PreserveAspectCrop
+        visible: !camera.denied
+    }
+
+    // A guide only: detection looks at the whole picture.
+    Rectangle {
+        objectName: "viewfinder"
+        anchors.centerIn: parent
+        visible: !camera.denied
+        width: 168
+        height: 168
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(1, 1, 1, 0.9)
+    }
+
+    Column {
+        objectName: "cameraDenied"
+        anchors.centerIn: parent
+        visible: camera.denied
+        spacing: 8
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "video.slash"; size: 24; color: Qt.rgba(1, 1, 1, 0.6) }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "无法访问摄像头"
+            font.pointSize: Theme.pt(12)
+            color: Qt.rgba(1, 1, 1, 0.85)
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "请在系统设置中允许 Keldrin 使用摄像头"
+            font.pointSize: Theme.pt(10)
+            color: Qt.rgba(1, 1, 1, 0.55)
+        }
+    }
+
+    // Rounded corners in the sheet's own colour, then the edge.
+    RoundedCorners {
+        anchors.fill: parent
+        outside: Theme.canvas
+        edge: Theme.hairline
+        radius: Theme.cardRadius
+    }
+}

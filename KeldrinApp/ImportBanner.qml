@@ -1,0 +1,42 @@
+import QtQuick
+import Keldrin
+
+// The sheet's error or progress line, across its full width.
+Rectangle {
+    id: banner
+    property bool isError: false
+    property alias text: label.text
+    readonly property color tint: isError ? Theme.red : Theme.accent
+
+    objectName: isError ? "errorBanner" : "statusBanner"
+    height: Math.max(32, label.implicitHeight + 16)
+    color: Qt.rgba(tint.r, tint.g, tint.b, 0.08)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label.text
+
+    Row {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: Theme.hPad
+        anchors.rightMargin: Theme.hPad
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: banner.isError ? "exclamationmark.triangle.fill" : "info.circle.fill"
+            size: 10
+            color: banner.tint
+        }
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 6 - 13
+            font.pointSize: Theme.pt(11)
+            color: banner.tint
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+    }
+}

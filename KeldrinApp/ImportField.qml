@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// A labelled single-line field of the manual form.
+Column {
+    id: field
+    property string label
+    property string placeholder
+    property bool monospaced: false
+    property alias text: input.text
+    signal accepted()
+    spacing: 4
+
+    Text {
+        text: field.label
+        font.pointSize: Theme.pt(11)
+        font.weight: Font.Medium
+        color: Theme.secondary
+    }
+    TextField {
+        id: input
+        width: parent.width
+        height: 30
+        leftPadding: 9
+        rightPadding: 9
+        placeholderText: field.placeholder
+        placeholderTextColor: Theme.tertiary
+        color: Theme.primary
+        font.pointSize: Theme.pt(12)
+        font.family: field.monospaced ? "monospace" : Qt.application.font.family
+        inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        selectByMouse: true
+        Accessible.name: field.label
+        background: Rectangle {
+            radius: Theme.controlRadius
+            color: Theme.field
+            border.width: 0.8
+            border.color: input.activeFocus ? Theme.accent : Theme.hairline
+        }
+        onAccepted: field.accepted()
+    }
+}

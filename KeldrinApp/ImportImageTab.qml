@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Keldrin
+
+// Screenshots of export codes, dropped on the zone or chosen in the file dialog.
+Column {
+    id: tab
+    required property ImportSession session
+    spacing: 12
+
+    Item {
+        id: zone
+        objectName: "dropZone"
+        property bool targeted: drop.containsDrag
+        width: parent.width
+        height: content.implicitHeight + 44
+        readonly property color tint: targeted ? Theme.accent : Theme.hairline
+
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.cardRadius
+            color: zone.targeted ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.06)
+                                 : Qt.rgba(Theme.subtleFill.r, Theme.subtleFill.g, Theme.subtleFill.b, Theme.subtleFill.a * 0.6)
+        }
+        // Dashed edge, drawn just inside the zone.
+        DashedOutline {
+            anchors.fill: parent
+            color: zone.tint
+            lineWidth: 1.2
+            radius: Theme.cardRadius
+        }
+
+        Column {
+            id: content
+            anchors.centerIn: parent
+            spacing: 8
+            Icon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "photo.on.rectangle.angled"
+                size: 30
+                color: zone.targeted ? Theme.accent : Theme.secondary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "拖入二维码截图"
+                font.pointSize: Theme.pt(12)
+                font.weight: Font.Medium
+                color: Theme.primary
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "账号较多时会分成多张，请依次导入"
+                font.pointSize: Theme.pt(11)
+                color: Theme.secondary
+            }
+            Item { width: 1; height: 2 }
+            SheetButton {
+                objectName: "chooseImages"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "选择图片…"
+                small: true
+                onClicked: fileDialog.open()
+            }
+        }
+
+        DropArea {
+            id: drop
+            anchors.fill: parent
+            onEntered: (drag) => drag.accepted = drag.hasUrls || drag.formats.some(f => f.startsWith("image/"))
+            onDropped: (event) => {
+                const imageFormat = event.formats.find(f => f.startsWith("image/"))
+                const bytes = !event.hasUrls && imageFormat ? event.getDataAsArrayBuffer(imageFormat) : new ArrayBuffer(0)
+                if (tab.session.handleDrop(event.hasUrls ? event.urls : [], bytes))
+                    event.accept()
+            }
+        }
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "选择 Google 验证器导出二维码的截图"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [
+            "图片 (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.gif *.bmp)",
+            "PNG (*.png)", "JPEG (*.jpg *.jpeg)", "HEIC (*.heic *.heif)", "TIFF (*.tif *.tiff)",
+            "GIF (*.gif)", "BMP (*.bmp)", "所有文件 (*)"
+        ]
+        onAccepted: tab.session.ingestImageFiles(selectedFiles)
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// A pasted export or key link, handed over whole and untrimmed.
+Column {
+    id: tab
+    required property ImportSession session
+    readonly property bool editorFocused: editor.activeFocus
+    spacing: 8
+
+    Text {
+        text: "粘贴 otpauth-migration:// 或 otpauth:// 链接"
+        font.pointSize: Theme.pt(11)
+        color: Theme.secondary
+    }
+
+    Rectangle {
+        width: parent.width
+        height: 108
+        radius: Theme.controlRadius
+        color: Theme.field
+        border.width: 0.8
+        border.color: Theme.hairline
+
+        ScrollView {
+            anchors.fill: parent
+            TextArea {
+                id: editor
+                objectName: "linkEditor"
+                padding: 8
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: "monospace"
+                font.pointSize: Theme.pt(11)
+                color: Theme.primary
+                selectByMouse: true
+                background: null
+                Accessible.name: "链接"
+            }
+        }
+        // Over the top-leading corner while the field is truly empty; clicks go through.
+        Text {
+            x: 13
+            y: 13
+            visible: editor.text.length === 0
+            text: "otpauth-migration://offline?data=…"
+            font.family: "monospace"
+            font.pointSize: Theme.pt(11)
+            color: Theme.tertiary
+        }
+    }
+
+    SheetButton {
+        objectName: "importLink"
+        text: "导入链接"
+        prominent: true
+        enabled: tab.session.linkImportable(editor.text)
+        onClicked: tab.session.importLink(editor.text)
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Keldrin
+
+// One time-based account typed in by hand.
+Column {
+    id: tab
+    required property ImportSession session
+    property bool showAdvanced: false
+    property int digits: 6
+    property int period: 30
+    spacing: 9
+
+    function add() {
+        if (tab.session.manualAddable(secret.text))
+            tab.session.addManual(issuer.text, account.text, secret.text, tab.digits, tab.period)
+    }
+
+    ImportField { id: issuer; objectName: "issuerField"; width: parent.width; label: "服务商"; placeholder: "例如 GitHub"; onAccepted: tab.add() }
+    ImportField { id: account; objectName: "accountField"; width: parent.width; label: "账号"; placeholder: "例如 alice@example.com"; onAccepted: tab.add() }
+    ImportField {
+        id: secret
+        objectName: "secretField"
+        width: parent.width
+        label: "密钥"
+        placeholder: "Base32，例如 QG7TNR4WLZ2MCVAE"
+        monospaced: true
+        onAccepted: tab.add()
+    }
+
+    // Advanced options, collapsed at first.
+    Column {
+        width: parent.width
+        topPadding: 1
+        Row {
+            objectName: "advancedToggle"
+            spacing: 5
+            Accessible.role: Accessible.Button
+            Accessible.name: "高级选项"
+            Accessible.onPressAction: tab.showAdvanced = !tab.showAdvanced
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "›"
+                rotation: tab.showAdvanced ? 90 : 0
+                font.pointSize: Theme.pt(12)
+                font.weight: Font.DemiBold
+                color: Theme.secondary
+                Behavior on rotation { NumberAnimation { duration: 120 } }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "高级选项"
+                font.pointSize: Theme.pt(11.5)
+                font.weight: Font.Medium
+                color: Theme.secondary
+            }
+            TapHandler { onTapped: tab.showAdvanced = !tab.showAdvanced }
+        }
+        Row {
+            visible: tab.showAdvanced
+            topPadding: 8
+            spacing: 12
+            SegmentedChoice {
+                objectName: "digitsChoice"
+                caption: "位数"
+                options: [6, 8]
+                value: tab.digits
+                onChosen: (v) => tab.digits = v
+            }
+            SegmentedChoice {
+                objectName: "periodChoice"
+                caption: "周期（秒）"
+                options: [30, 60]
+                value: tab.period
+                onChosen: (v) => tab.period = v
+            }
+        }
+    }
+
+    Item {
+        width: parent.width
+        height: bottomRow.implicitHeight + 6
+    RowLayout {
+        id: bottomRow
+        y: 6
+        width: parent.width
+        spacing: 10
+        Text {
+            text: "密钥中的空格会自动忽略"
+            font.pointSize: Theme.pt(10)
+            color: Theme.tertiary
+            Layout.alignment: Qt.AlignVCenter
+        }
+        Item { Layout.fillWidth: true }
+        SheetButton {
+            objectName: "addManual"
+            text: "添加"
+            prominent: true
+            Layout.preferredWidth: 84
+            enabled: tab.session.manualAddable(secret.text)
+            onClicked: tab.add()
+        }
+    }
+    }
+}

@@ -1,0 +1,263 @@
+import QtQuick
+import QtQuick.Controls
+import Keldrin
+
+// The modal sheet through which accounts come in. One presentation, one ImportSession: the
+// collection of a multi-code export and the form contents live exactly as long as the sheet.
+Item {
+    id: sheet
+    objectName: "importSheetRoot"
+
+    function close() { AppState.isImporting = false }
+
+    ImportSession {
+        id: session
+        state: AppState
+        onCloseRequested: sheet.close()
+        onAlert: Desktop.beep()
+    }
+
+    Component.onCompleted: {
+        session.tab = AppState.importTab
+        AppState.errorMessage = ""
+    }
+
+    // The window behind is dimmed and takes no clicks while the sheet is up.
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.18)
+        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: sheet.close()
+    }
+    Shortcut {
+        sequences: [StandardKey.Paste]
+        enabled: session.tab === ImportTab.Image || (session.tab === ImportTab.Link && !body.linkEditorFocused)
+        onActivated: session.pasteClipboard()
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "importPanel"
+        width: 400
+        height: session.sheetHeight
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        radius: Theme.cardRadius
+        color: Theme.canvas
+        border.width: 0.6
+        border.color: Theme.hairline
+        clip: true
+        Behavior on height { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+
+        Column {
+            id: stack
+            anchors.fill: parent
+            spacing: 0
+
+            // Header
+            Item {
+                width: parent.width
+                height: 13 + 22 + 11
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.hPad
+                    anchors.verticalCenter: closeButton.verticalCenter
+                    text: "添加账号"
+                    font.pointSize: Theme.pt(13)
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Rectangle {
+                    id: closeButton
+                    objectName: "importClose"
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.hPad
+                    y: 13
+                    width: 22
+                    height: 22
+                    radius: 11
+                    color: Theme.subtleFill
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "关闭"
+                    Accessible.onPressAction: sheet.close()
+                    Icon { anchors.centerIn: parent; name: "xmark"; size: 10; color: Theme.secondary }
+                    MouseArea {
+                        id: closeArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: sheet.close()
+                    }
+                    ToolTip.visible: closeArea.containsMouse
+                    ToolTip.delay: 700
+                    ToolTip.text: "关闭"
+                }
+            }
+
+            // Tab bar
+            Item {
+                width: parent.width
+                height: 30 + 12
+                Rectangle {
+                    id: bar
+                    x: Theme.hPad
+                    width: parent.width - 2 * Theme.hPad
+                    height: 30
+                    radius: 8.5
+                    color: Theme.subtleFill
+
+                    readonly property real cellWidth: (width - 4 - 3 * 2) / 4
+
+                    // The selected tab's face, sliding between cells.
+                    Rectangle {
+                        x: 2 + session.tab * (bar.cellWidth + 2)
+                        y: 2.5
+                        width: bar.cellWidth
+                        height: 26
+                        radius: 6.5
+                        color: Qt.rgba(0, 0, 0, 0.1)
+                        Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
+                    }
+                    Rectangle {
+                        x: 2 + session.tab * (bar.cellWidth + 2)
+                        y: 2
+                        width: bar.cellWidth
+                        height: 26
+                        radius: 6.5
+                        color: Theme.card
+                        Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
+                    }
+
+                    Row {
+                        x: 2
+                        y: 2
+                        spacing: 2
+                        Repeater {
+                            model: [
+                                { tab: ImportTab.Scan, title: "扫描", icon: "camera" },
+                                { tab: ImportTab.Image, title: "图片", icon: "photo" },
+                                { tab: ImportTab.Link, title: "链接", icon: "link" },
+                                { tab: ImportTab.Manual, title: "手动", icon: "square.and.pencil" }
+                            ]
+                            delegate: Item {
+                                required property var modelData
+                                readonly property bool selected: session.tab === modelData.tab
+                                objectName: "importTab_" + modelData.title
+                                width: bar.cellWidth
+                                height: 26
+                                Accessible.role: Accessible.PageTab
+                                Accessible.name: modelData.title
+                                Accessible.selected: selected
+                                Accessible.onPressAction: session.tab = modelData.tab
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 4
+                                    Icon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: modelData.icon
+                                        size: 9.5
+                                        color: selected ? Theme.primary : Theme.secondary
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: modelData.title
+                                        font.pointSize: Theme.pt(11.5)
+                                        font.weight: selected ? Font.DemiBold : Font.Normal
+                                        color: selected ? Theme.primary : Theme.secondary
+                                    }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: session.tab = modelData.tab
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Hairline
+            Item {
+                width: parent.width
+                height: 0.6 + 12
+                Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
+            }
+
+            ScrollView {
+                id: body
+                objectName: "importBody"
+                property bool linkEditorFocused: linkContent.editorFocused
+                readonly property Item current: [scanContent, imageContent, linkContent, manualContent][session.tab]
+                width: parent.width
+                height: panel.height - y - (banner.visible ? banner.height : 0)
+                contentWidth: availableWidth
+                // 14 below the content
+                contentHeight: current.implicitHeight + 14
+                ScrollBar.vertical.policy: ScrollBar.AsNeeded
+                clip: true
+
+                // Every tab stays alive so that its fields survive switching; only the current
+                // one shows. The camera alone goes away with its tab.
+                Item {
+                    x: Theme.hPad
+                    width: body.availableWidth - 2 * Theme.hPad
+                    height: body.current.implicitHeight
+
+                    Column {
+                        id: scanContent
+                        objectName: "scanContent"
+                        width: parent.width
+                        visible: session.tab === ImportTab.Scan
+                        spacing: 10
+                        Loader {
+                            width: parent.width
+                            height: 260
+                            active: session.tab === ImportTab.Scan
+                            sourceComponent: CameraScannerView {
+                                onCodeFound: (text) => session.ingest(text)
+                            }
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "将验证器二维码对准取景框"
+                            font.pointSize: Theme.pt(11)
+                            color: Theme.secondary
+                        }
+                    }
+                    ImportImageTab {
+                        id: imageContent
+                        objectName: "imageContent"
+                        width: parent.width
+                        visible: session.tab === ImportTab.Image
+                        session: session
+                    }
+                    ImportLinkTab {
+                        id: linkContent
+                        objectName: "linkContent"
+                        width: parent.width
+                        visible: session.tab === ImportTab.Link
+                        session: session
+                    }
+                    ImportManualTab {
+                        id: manualContent
+                        objectName: "manualContent"
+                        width: parent.width
+                        visible: session.tab === ImportTab.Manual
+                        session: session
+                    }
+                }
+            }
+
+            ImportBanner {
+                id: banner
+                width: parent.width
+                visible: session.bannerVisible
+                isError: session.errorText.length > 0
+                text: isError ? session.errorText : session.statusText
+            }
+        }
+    }
+}

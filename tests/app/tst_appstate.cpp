@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace KeldrinCore;
 
@@ -64,6 +65,8 @@ class TestAppState : public QObject {
 private slots:
     void init()
     {
+        // A write of the previous test may still be on its way to the keyring.
+        QThreadPool::globalInstance()->waitForDone();
         QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
         Vault::deleteAll();
         OrderStore::save({});

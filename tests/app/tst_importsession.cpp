@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 using namespace KeldrinCore;
 using namespace ProtoWriter;
@@ -68,6 +69,8 @@ class TestImportSession : public QObject {
 private slots:
     void init()
     {
+        // A write of the previous test may still be on its way to the keyring.
+        QThreadPool::globalInstance()->waitForDone();
         Vault::deleteAll();
         OrderStore::save({});
     }

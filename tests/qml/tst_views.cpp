@@ -13,6 +13,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QThreadPool>
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
@@ -58,6 +59,8 @@ public:
     {
         if (!KeyringControl::unlockDefaultCollection(qgetenv("KELDRIN_TEST_KEYRING_PASSWORD")))
             return false;
+        // A write of the previous test may still be on its way to the keyring.
+        QThreadPool::globalInstance()->waitForDone();
         Vault::deleteAll();
         OrderStore::save({});
         if (set == QLatin1String("list")) {

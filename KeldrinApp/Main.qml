@@ -14,7 +14,6 @@ ApplicationWindow {
     visible: true
     color: Theme.canvas
     palette.highlight: Theme.accent
-    palette.accent: Theme.accent
 
     ContentView {
         anchors.fill: parent

@@ -88,12 +88,8 @@ Account parseOtpParameters(const QByteArray& entry)
     OtpType type = OtpType::totp;
     qint64 counter = 0;
 
-    while (!reader.atEnd()) {
-        const auto tag = reader.readVarint();
-        if (!tag.ok())
-            break;
-        const qint64 field = tag.value / 8;
-        const qint64 wireType = tag.value % 8;
+    while (const auto tag = reader.readTag()) {
+        const auto [field, wireType] = *tag;
         if (field >= 1 && field <= 3 && wireType == 2) {
             if (field == 1) {
                 ProtoReader::Varint length;
@@ -196,12 +192,8 @@ MigrationResult parseMigration(const QString& text)
     qint64 batchSize = 1;
     qint64 batchIndex = 0;
     qint64 batchId = 0;
-    while (!reader.atEnd()) {
-        const auto tag = reader.readVarint();
-        if (!tag.ok())
-            break;
-        const qint64 field = tag.value / 8;
-        const qint64 wireType = tag.value % 8;
+    while (const auto tag = reader.readTag()) {
+        const auto [field, wireType] = *tag;
         if (field == 1 && wireType == 2) {
             // A cut-short entry leaves its bytes to be read as fields of this message.
             if (const auto entry = reader.readLengthDelimited()) {

@@ -20,6 +20,11 @@ struct ProtoReader {
         bool ok() const { return !failure; }
     };
 
+    struct Tag {
+        qint64 field = 0;
+        qint64 wireType = 0;
+    };
+
     QByteArray bytes;
     qsizetype position = 0;
 
@@ -29,6 +34,16 @@ struct ProtoReader {
     qsizetype remaining() const { return atEnd() ? 0 : bytes.size() - position; }
 
     Varint readVarint();
+    // The next field's number and wire type; none at the end or when the tag cannot be read.
+    std::optional<Tag> readTag()
+    {
+        if (atEnd())
+            return std::nullopt;
+        const Varint tag = readVarint();
+        if (!tag.ok())
+            return std::nullopt;
+        return Tag{tag.value / 8, tag.value % 8};
+    }
     // A varint's value, or `fallback` when it cannot be read.
     qint64 readVarintOr(qint64 fallback)
     {

@@ -1,14 +1,14 @@
 pragma Singleton
 import QtQuick
 
-// One shared step for every countdown ring, so all rings move in the same frame. A ring's arc
-// end travels about 2.3 px a second on a 30-second period: a step of 0.2 s moves it about half
+// One shared step for every countdown ring, so all rings move in the same frame. The arc (radius
+// 10) travels about 2.1 px a second on a 30-second period: a step of 0.25 s moves it about half
 // a pixel, the least change that shows.
 QtObject {
     property real ms: Date.now()
     // Set by the window while rings are on show.
     property bool active: false
-    readonly property int step: 200
+    readonly property int step: 250
 
     function now() { return Date.now() }
 

@@ -37,36 +37,14 @@ Item {
     implicitHeight: 24
     Accessible.ignored: true
 
-    Canvas {
+    RingArc {
         id: arc
+        objectName: "ringArc"
         anchors.fill: parent
-        readonly property real value: Math.max(ring.shown, 0.001)
-        onValueChanged: requestPaint()
-        Connections {
-            target: ring
-            function onArcColorChanged() { arc.requestPaint() }
-        }
-        Connections {
-            target: Theme
-            function onPrimaryChanged() { arc.requestPaint() }
-        }
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const c = width / 2
-            const r = c - 1
-            ctx.lineWidth = 2
-            ctx.lineCap = "butt"
-            ctx.strokeStyle = Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.09)
-            ctx.beginPath()
-            ctx.arc(c, c, r, 0, 2 * Math.PI)
-            ctx.stroke()
-            ctx.lineCap = "round"
-            ctx.strokeStyle = ring.arcColor
-            ctx.beginPath()
-            ctx.arc(c, c, r, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * value)
-            ctx.stroke()
-        }
+        value: Math.max(ring.shown, 0.001)
+        lineWidth: 2
+        color: ring.arcColor
+        trackColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.09)
     }
 
     Text {

@@ -222,6 +222,8 @@ Rectangle {
                 clip: true
                 visible: count > 0
                 boundsBehavior: Flickable.StopAtBounds
+                // Rows off screen would keep repainting their rings for nothing.
+                cacheBuffer: 0
                 model: AppState.filteredAccounts
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: AccountRow {

@@ -134,9 +134,10 @@ void AccountListModel::setAccounts(const QList<Account>& target)
             }
             continue;
         }
+        // New rows go in as one run; a repeated id goes in alone.
+        const bool repeated = presentIds.contains(wanted.id);
         int last = row;
-        while (presentIds.contains(wanted.id) == false && last + 1 < target.size()
-               && !presentIds.contains(target[last + 1].id))
+        while (!repeated && last + 1 < target.size() && !presentIds.contains(target[last + 1].id))
             ++last;
         beginInsertRows({}, row, last);
         for (int i = row; i <= last; ++i)

@@ -29,8 +29,6 @@ QString duplicateKey(const Account& account)
     return account.issuer + QLatin1Char('|') + account.label + QLatin1Char('|') + account.secret;
 }
 
-QString describe(const VaultError& error) { return error.errorDescription(); }
-
 }  // namespace
 
 AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, std::chrono::milliseconds tick,
@@ -51,7 +49,7 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
             saveOrder(stored);
         else
             revert(stored);
-        setErrorMessage(error.isLocked() ? refusedWriteMessage : describe(error));
+        setErrorMessage(error.isLocked() ? refusedWriteMessage : error.errorDescription());
     });
 }
 
@@ -203,9 +201,9 @@ void AppState::loadVault(std::shared_ptr<AuthContext> context)
             return;
         } catch (const VaultError& error) {
             if (!error.isLocked())
-                setErrorMessage(describe(error));
+                setErrorMessage(error.errorDescription());
         } catch (...) {
-            setErrorMessage(describe(VaultError(VaultError::osStatus, -2070)));
+            setErrorMessage(VaultError(VaultError::osStatus, -2070).errorDescription());
         }
         setBusy(false);
     });

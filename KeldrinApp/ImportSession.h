@@ -12,6 +12,9 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <optional>
+
 class AppState;
 
 // One presentation of the import sheet: every imported text goes through ingest(), which

@@ -7,9 +7,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QVariant>
 
-#include <cmath>
 
 namespace KeldrinCore {
 

@@ -10,7 +10,6 @@
 #include <QPromise>
 #include <QThreadPool>
 
-#include <cmath>
 
 namespace KeldrinCore {
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtMultimedia
 import Keldrin
 
 // The live camera picture with its viewfinder. The camera runs while this view exists.
@@ -18,10 +17,10 @@ Item {
 
     Rectangle { anchors.fill: parent; color: "black" }
 
-    VideoOutput {
+    CameraPreview {
         id: preview
+        objectName: "cameraPreview"
         anchors.fill: parent
-        fillMode: VideoOutput.PreserveAspectCrop
         visible: !camera.denied
     }
 

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -11,6 +12,11 @@ Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
 
 int main(int argc, char* argv[])
 {
+    // The window changes a few small areas once a second all day long: the software renderer
+    // repaints just those, where a GPU renderer redraws the whole window and keeps a driver
+    // resident. QT_QUICK_BACKEND still chooses another one.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Keldrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral(KELDRIN_APP_ID));

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace KeldrinCore;
@@ -38,10 +39,11 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
     m_model.setNow(m_now);
     m_touchIDAvailable = Biometrics::touchIDAvailable();
     Biometrics::setPrompter(&m_authPrompt);
-    m_timer.setInterval(tick);
-    m_timer.setTimerType(Qt::CoarseTimer);
+    m_tick = tick;
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AppState::tick);
-    m_timer.start();
+    scheduleTick();
 
     connect(&m_writer, &VaultWriter::failed, this, [this](const VaultError& error) {
         const QList<Account> stored = m_writer.knownStored();
@@ -76,6 +78,17 @@ void AppState::tick()
     m_now = m_clock();
     m_model.setNow(m_now);
     emit nowChanged();
+    scheduleTick();
+}
+
+void AppState::scheduleTick()
+{
+    // Just after the next whole tick of the clock, so a new code and the countdown's next number
+    // show when they begin rather than up to a second late.
+    const qint64 period = std::max<qint64>(1, m_tick.count());
+    const double ms = m_now.unixTime() * 1000;
+    const qint64 intoPeriod = std::isfinite(ms) ? qint64(std::fmod(ms, double(period))) : 0;
+    m_timer.start(std::chrono::milliseconds(period - std::clamp<qint64>(intoPeriod, 0, period - 1) + 2));
 }
 
 void AppState::setErrorMessage(const QString& message)

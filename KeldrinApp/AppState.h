@@ -124,6 +124,7 @@ signals:
 
 private:
     void tick();
+    void scheduleTick();
     void setAccounts(QList<KeldrinCore::Account> accounts);
     void setBusy(bool busy);
     void setLocked(bool locked);
@@ -150,6 +151,7 @@ private:
     bool m_touchIDAvailable = false;
 
     QTimer m_timer;
+    std::chrono::milliseconds m_tick;
     std::shared_ptr<KeldrinCore::AuthContext> m_authContext;
     VaultWriter m_writer;
     AccountListModel m_model;

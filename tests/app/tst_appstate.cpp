@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <cmath>
+
 using namespace KeldrinCore;
 
 namespace {
@@ -87,6 +89,17 @@ private slots:
         QVERIFY(f.state.searchQuery().isEmpty());
         // The clock runs while locked, each tick a fresh reading.
         QTRY_VERIFY(f.state.now().unixTime() >= 1'700'000'004.0);
+    }
+
+    void ticksJustAfterTheWholeSecond()
+    {
+        // On the real clock: a new code must show when its period begins, not up to a second later.
+        AppState state(Platform::Clipboard::system());
+        QList<double> fractions;
+        connect(&state, &AppState::nowChanged, this, [&] { fractions << std::fmod(state.now().unixTime(), 1.0); });
+        QTRY_COMPARE_WITH_TIMEOUT(fractions.size(), 2, 3000);
+        for (double fraction : fractions)
+            QVERIFY2(fraction < 0.25, qPrintable(QString::number(fraction)));
     }
 
     void unlockWithPasswordAppliesOrder_data()

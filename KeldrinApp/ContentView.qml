@@ -13,6 +13,7 @@ Rectangle {
         target: RingClock
         property: "active"
         value: !AppState.locked && AppState.accountCount > 0 && root.visible
+               && Qt.application.state === Qt.ApplicationActive
     }
 
     function togglePin() {

@@ -3,6 +3,7 @@
 #include "../support/SecretTool.h"
 
 #include <AppState.h>
+#include <RingClock.h>
 
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/OrderStore.h>
@@ -100,6 +101,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fractions.size(), 2, 3000);
         for (double fraction : fractions)
             QVERIFY2(fraction < 0.25, qPrintable(QString::number(fraction)));
+    }
+
+    void ringsStepInPhaseWithTheSecond()
+    {
+        AppState state(Platform::Clipboard::system());
+        QList<double> steps;   // when the rings moved, in ms after the second began
+        double secondBegan = 0;
+        int seconds = 0;
+        connect(&state, &AppState::nowChanged, this, [&] {
+            secondBegan = RingClock::now();
+            ++seconds;
+        });
+        RingClock rings(&state);  // after the counter, so it sees each second first
+        connect(&rings, &RingClock::msChanged, this, [&] {
+            if (seconds == 1)
+                steps << RingClock::now() - secondBegan;
+        });
+
+        // On show: the second itself and three steps between it and the next.
+        rings.setActive(true);
+        QTRY_COMPARE_WITH_TIMEOUT(seconds, 2, 3000);
+        QCOMPARE(steps.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(std::abs(steps[i] - i * RingClock::stepMs) < 100, qPrintable(QString::number(steps[i])));
+
+        // In the background: once a second, already at the second's final value.
+        rings.setActive(false);
+        seconds = 0;
+        steps.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(seconds, 2, 3000);
+        QCOMPARE(steps.size(), 1);
+        QVERIFY(rings.ms() >= secondBegan + 1000);
     }
 
     void unlockWithPasswordAppliesOrder_data()

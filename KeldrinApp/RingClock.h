@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+class AppState;
+class QJSEngine;
+class QQmlEngine;
+
+// One shared step for every countdown ring, so all rings move in the same frame. The arc (radius
+// 10) travels about 2.1 px a second on a 30-second period: a step of 0.25 s moves it about half a
+// pixel, the least change that shows. The steps keep in phase with the state's one-second clock,
+// so the frame of a new second is also a ring step rather than one frame more. While the rings
+// are not on show in the active window (pinned beside another one, say) they move once a second.
+class RingClock : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(double ms READ ms NOTIFY msChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(int step READ step CONSTANT)
+
+public:
+    static constexpr int stepMs = 250;
+
+    explicit RingClock(AppState* state, QObject* parent = nullptr);
+    static RingClock* create(QQmlEngine*, QJSEngine*);
+
+    // Wall-clock milliseconds the rings draw at.
+    double ms() const { return m_ms; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    int step() const { return stepMs; }
+
+    Q_INVOKABLE static double now();
+
+signals:
+    void msChanged();
+    void activeChanged();
+
+private:
+    void secondBegan();
+    void stepped();
+    void setMs(double ms);
+
+    double m_ms;
+    bool m_active = false;
+    int m_stepsThisSecond = 0;
+    QTimer m_timer;
+};

@@ -22,7 +22,19 @@ Item {
     property bool hovering: cardArea.containsMouse
     // Set while the card is dragged to a new place in the list.
     property bool dragging: cardArea.drag.active
+    // Where the card's centre is while dragged, and where it was let go, in the row's coordinates.
+    signal dragMoved(int from, real y)
     signal dropped(int from, real y)
+    // Moves the row aside while another one is dragged past it.
+    property real shift: 0
+    property bool animateShift: false
+    transform: Translate {
+        y: row.shift
+        Behavior on y {
+            enabled: row.animateShift
+            NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
+        }
+    }
 
     implicitHeight: card.implicitHeight
 
@@ -63,6 +75,14 @@ Item {
         width: row.width
         implicitHeight: content.implicitHeight + 16
         radius: Theme.cardRadius
+        property bool moved: false
+        property bool settling: false
+        onYChanged: {
+            if (row.dragging && !settling) {
+                moved = true
+                row.dragMoved(row.index, y + height / 2)
+            }
+        }
         color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07)
                           : row.hovering ? Theme.cardHover : Theme.card
         border.width: 0.8
@@ -88,11 +108,18 @@ Item {
                 else
                     row.copyCode()
             }
-            onReleased: {
-                if (card.y !== 0) {
-                    row.dropped(row.index, card.y + card.height / 2)
-                    card.y = 0
-                }
+            onReleased: finishDrag()
+            onCanceled: finishDrag()
+            function finishDrag() {
+                if (!card.moved)
+                    return
+                const y = card.y + card.height / 2
+                // The drag is still active while released: putting the card back is no move.
+                card.moved = false
+                card.settling = true
+                card.y = 0
+                card.settling = false
+                row.dropped(row.index, y)
             }
         }
 

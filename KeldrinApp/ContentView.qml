@@ -227,15 +227,50 @@ Rectangle {
                 cacheBuffer: 0
                 model: AppState.filteredAccounts
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // The row being dragged, the place it would drop to, and how far the rows in
+                // between step aside to show that place.
+                property int dragFrom: -1
+                property int dragTo: -1
+                property real dragShift: 0
+
+                function dropIndex(row, y) {
+                    const point = row.mapToItem(list.contentItem, 0, y)
+                    const to = list.indexAt(list.width / 2, point.y)
+                    if (to >= 0)
+                        return to
+                    // Between two cards the row keeps its last place; past the ends it goes there.
+                    if (point.y < 0)
+                        return 0
+                    if (point.y >= list.contentHeight)
+                        return list.count - 1
+                    return list.dragTo >= 0 ? list.dragTo : row.index
+                }
+
                 delegate: AccountRow {
                     x: Theme.hPad
                     width: list.width - 2 * Theme.hPad
                     z: dragging ? 2 : 1
+                    animateShift: list.dragFrom >= 0
+                    shift: {
+                        const from = list.dragFrom, to = list.dragTo
+                        if (from < 0 || index === from)
+                            return 0
+                        if (from < to && index > from && index <= to)
+                            return -list.dragShift
+                        if (from > to && index >= to && index < from)
+                            return list.dragShift
+                        return 0
+                    }
+                    onDragMoved: (from, y) => {
+                        list.dragShift = height + list.spacing
+                        list.dragTo = list.dropIndex(this, y)
+                        list.dragFrom = from
+                    }
                     onDropped: (from, y) => {
-                        const point = mapToItem(list.contentItem, 0, y)
-                        let to = list.indexAt(list.width / 2, point.y)
-                        if (to < 0)
-                            to = point.y < 0 ? 0 : list.count - 1
+                        const to = list.dropIndex(this, y)
+                        // The rows that stepped aside are already where the move puts them.
+                        list.dragFrom = -1
+                        list.dragTo = -1
                         if (to !== from)
                             AppState.moveRow(from, to)
                     }

@@ -258,6 +258,55 @@ TestCase {
         RingClock.active = false
     }
 
+    function firstLines() {
+        const list = find("accountList")
+        const lines = []
+        for (let i = 0; i < list.count; ++i)
+            lines.push(findChild(list.itemAtIndex(i), "firstLine").text)
+        return lines
+    }
+
+    function test_dragReorders_data() {
+        return [
+            { tag: "down past two", from: 0, over: 2, shifted: [1, 2], order: ["ACME", "carol@mail.test", "GITHUB", "BROKEN"] },
+            { tag: "up to the top", from: 3, over: 0, shifted: [0, 1, 2], order: ["BROKEN", "GITHUB", "ACME", "carol@mail.test"] },
+            { tag: "back where it was", from: 1, over: 1, shifted: [], order: ["GITHUB", "ACME", "carol@mail.test", "BROKEN"] },
+        ]
+    }
+
+    function test_dragReorders(data) {
+        open("list")
+        const list = find("accountList")
+        const centre = i => row(i).mapToItem(list, row(i).width / 2, row(i).height / 2)
+        const start = centre(data.from)
+        const end = centre(data.over)
+        const step = row(0).height + list.spacing
+        // Out and back in small steps, as a hand moves, so the drag starts even for "back where it was".
+        const path = [start.y + 20, start.y + 40, end.y + 40, end.y + 20, end.y]
+        mousePress(list, start.x, start.y)
+        for (const y of path)
+            mouseMove(list, start.x, y, 10, Qt.LeftButton)
+
+        // While dragging, the rows in between step aside to show where it will land.
+        for (let i = 0; i < list.count; ++i) {
+            if (i === data.from)
+                continue
+            const expected = !data.shifted.includes(i) ? 0 : data.over > data.from ? -step : step
+            compare(row(i).shift, expected, "row " + i)
+        }
+        compare(firstLines()[0], "GITHUB", "nothing moves before the drop")
+        if (data.from === 0) {
+            wait(300)  // let the rows finish stepping aside
+            shoot("list-dragging")
+        }
+
+        mouseRelease(list, start.x, end.y)
+        // The list lays the move out before its next frame.
+        tryVerify(() => JSON.stringify(firstLines()) === JSON.stringify(data.order), 1000, JSON.stringify(firstLines()))
+        for (let i = 0; i < list.count; ++i)
+            compare(row(i).shift, 0)
+    }
+
     function test_pinToggles() {
         open("list")
         const pin = find("pinButton")

@@ -1,0 +1,251 @@
+// Pinning and moving the window on a real X server (Xvfb), observed from a second connection the
+// way a window manager sees them: EWMH requests to the root window and properties of the window.
+#include <platform/WindowPinning.h>
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t everyDesktop = 0xFFFFFFFFu;
+constexpr uint32_t currentDesktop = 2;
+
+// A private Xvfb that picks a free display by itself.
+class XServer {
+public:
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t read = ::read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (m_pid < 0 || read <= 0)
+            return false;
+        m_display = ":" + QByteArray(number, read).trimmed();
+        return true;
+    }
+    ~XServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    QByteArray display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    QByteArray m_display;
+};
+
+// A minimal window manager: it announces the EWMH features Qt asks about, maps and places windows
+// as asked, and keeps the requests that clients send to the root window.
+class WindowManagerView {
+public:
+    explicit WindowManagerView(const QByteArray& display)
+    {
+        m_c = xcb_connect(display.constData(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        // Redirection is what makes a client a window manager: requests to the root reach only it.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        const std::vector<xcb_atom_t> supported = {atom("_NET_WM_STATE"), atom("_NET_WM_STATE_ABOVE"),
+                                                   atom("_NET_WM_STATE_STAYS_ON_TOP"), atom("_NET_WM_DESKTOP"),
+                                                   atom("_NET_WM_MOVERESIZE")};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                            uint32_t(supported.size()), supported.data());
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 32,
+                            1, &currentDesktop);
+        xcb_flush(m_c);
+    }
+    ~WindowManagerView() { xcb_disconnect(m_c); }
+
+    // Once the application exists: answer map and configure requests as they come.
+    void run()
+    {
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_c), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { handleEvents(); });
+        handleEvents();
+    }
+
+    void handleEvents()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_MAP_REQUEST:
+                xcb_map_window(m_c, reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+                break;
+            case XCB_CONFIGURE_REQUEST: {
+                const auto* request = reinterpret_cast<xcb_configure_request_event_t*>(event);
+                const uint32_t values[] = {uint32_t(request->x), uint32_t(request->y), request->width, request->height};
+                xcb_configure_window(m_c, request->window,
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                         | XCB_CONFIG_WINDOW_HEIGHT,
+                                     values);
+                break;
+            }
+            case XCB_CLIENT_MESSAGE:
+                m_messages.push_back(*reinterpret_cast<xcb_client_message_event_t*>(event));
+                break;
+            default:
+                break;
+            }
+            free(event);
+        }
+        xcb_flush(m_c);
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return result;
+    }
+
+    // The data of every request of `type` about `window` received so far.
+    QList<QList<uint32_t>> requests(const char* type, xcb_window_t window)
+    {
+        handleEvents();
+        QList<QList<uint32_t>> found;
+        const xcb_atom_t wanted = atom(type);
+        for (const xcb_client_message_event_t& message : m_messages) {
+            if (message.type == wanted && message.window == window)
+                found.append(QList<uint32_t>(message.data.data32, message.data.data32 + 5));
+        }
+        return found;
+    }
+
+    std::optional<uint32_t> cardinal(xcb_window_t window, const char* name)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, window, atom(name), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        std::optional<uint32_t> value;
+        if (reply && xcb_get_property_value_length(reply) >= 4)
+            value = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+        free(reply);
+        return value;
+    }
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = 0;
+    std::vector<xcb_client_message_event_t> m_messages;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+WindowManagerView* manager = nullptr;
+
+bool asksAbove(const QList<QList<uint32_t>>& stateRequests, uint32_t action)
+{
+    const uint32_t above = manager->atom("_NET_WM_STATE_ABOVE");
+    for (const QList<uint32_t>& data : stateRequests) {
+        if (data[0] == action && (data[1] == above || data[2] == above))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestX11Desktop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pinningAsksForEveryDesktopAndAboveAndBack()
+    {
+        auto pinning = Platform::WindowPinning::system();
+        QWindow window;
+        window.resize(420, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto id = xcb_window_t(window.winId());
+
+        pinning->setPinned(&window, true);
+        QTRY_VERIFY(!manager->requests("_NET_WM_DESKTOP", id).isEmpty());
+        QCOMPARE(manager->requests("_NET_WM_DESKTOP", id).constLast().at(0), everyDesktop);
+        QTRY_VERIFY(asksAbove(manager->requests("_NET_WM_STATE", id), 1));  // 1: add
+
+        pinning->setPinned(&window, false);
+        // Back to the desktop the user is on, not the first one.
+        QTRY_COMPARE(manager->requests("_NET_WM_DESKTOP", id).size(), 2);
+        QCOMPARE(manager->requests("_NET_WM_DESKTOP", id).constLast().at(0), currentDesktop);
+        QTRY_VERIFY(asksAbove(manager->requests("_NET_WM_STATE", id), 0));  // 0: remove
+        QVERIFY(window.isVisible());
+    }
+
+    void aWindowNotYetShownCarriesTheDesktop()
+    {
+        auto pinning = Platform::WindowPinning::system();
+        QWindow window;
+        window.create();
+        pinning->setPinned(&window, true);
+        QCOMPARE(manager->cardinal(xcb_window_t(window.winId()), "_NET_WM_DESKTOP"), std::optional(everyDesktop));
+        pinning->setPinned(&window, false);
+        QCOMPARE(manager->cardinal(xcb_window_t(window.winId()), "_NET_WM_DESKTOP"), std::optional(currentDesktop));
+    }
+
+    void backgroundDragLetsTheWindowManagerMoveTheWindow()
+    {
+        auto pinning = Platform::WindowPinning::system();
+        QWindow window;
+        window.resize(420, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto id = xcb_window_t(window.winId());
+
+        pinning->startMove(&window);
+        QTRY_VERIFY(!manager->requests("_NET_WM_MOVERESIZE", id).isEmpty());
+        QCOMPARE(manager->requests("_NET_WM_MOVERESIZE", id).constFirst().at(2), 8u);  // 8: move
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    XServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("DISPLAY", server.display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    WindowManagerView view(server.display());
+    manager = &view;  // before the application connects, so it sees what the manager supports
+    QGuiApplication app(argc, argv);
+    view.run();
+    TestX11Desktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_x11desktop.moc"

@@ -22,11 +22,16 @@ Item {
         AppState.errorMessage = ""
     }
 
-    // The window behind is dimmed and takes no clicks while the sheet is up.
+    // The window behind is dimmed and takes no clicks, scrolling or hovering while the sheet is up.
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.18)
-        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: (wheel) => wheel.accepted = true
+        }
     }
 
     Shortcut {

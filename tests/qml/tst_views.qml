@@ -403,6 +403,26 @@ TestCase {
         compare(AppState.accountCount, 1)
     }
 
+    function test_sheetKeepsTheListFromHovering() {
+        open("list")
+        const first = row(0)
+        const over = first.mapToItem(view, first.width / 2, first.height / 2)
+        mouseMove(view, over.x, over.y)
+        tryVerify(() => first.hovering, 1000, "hovered without the sheet")
+        mouseMove(view, 5, 5)
+        tryVerify(() => !first.hovering)
+
+        openSheet(ImportTab.Manual)
+        // On the dimmed part and under the panel alike, the rows behind stay still.
+        for (let i = 0; i < 2; ++i) {
+            const r = row(i)
+            const p = r.mapToItem(view, r.width / 2, r.height / 2)
+            mouseMove(view, p.x, p.y)
+            wait(50)
+            verify(!r.hovering, "row " + i)
+        }
+    }
+
     function shoot(name) {
         const image = grabImage(view)
         image.save(Fixture.screenshotDir + "/" + name + (Theme.dark ? "-dark" : "-light") + ".png")

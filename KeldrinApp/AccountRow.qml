@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Keldrin
 
 // One account as a card: names, the current code, and at the right the countdown ring, the
@@ -103,8 +103,10 @@ Item {
             drag.target: card
             drag.axis: Drag.YAxis
             onClicked: mouse => {
-                if (mouse.button === Qt.RightButton)
-                    menu.popup()
+                if (mouse.button === Qt.RightButton) {
+                    const at = cardArea.mapToItem(row, mouse.x, mouse.y)
+                    menu.popup(at.x, at.y)
+                }
                 else
                     row.copyCode()
             }
@@ -123,9 +125,11 @@ Item {
             }
         }
 
-        ToolTip.visible: row.hovering && !row.dragging
-        ToolTip.delay: 700
-        ToolTip.text: row.counterBased ? "点按复制验证码；右侧按钮生成下一个" : "点按复制验证码"
+        HelpTip {
+            objectName: "rowHelp"
+            shown: row.hovering && !row.dragging && !menu.visible
+            text: row.counterBased ? "点按复制验证码；右侧按钮生成下一个" : "点按复制验证码"
+        }
 
         Row {
             id: content
@@ -267,27 +271,26 @@ Item {
         }
     }
 
-    Menu {
+    AppMenu {
         id: menu
         objectName: "rowMenu"
-        MenuItem {
+        AppMenuItem {
             objectName: "copyItem"
             text: "复制验证码"
             enabled: !row.unsupported
             onTriggered: AppState.copy(row.code)
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "advanceItem"
             text: "生成下一个验证码"
             visible: row.counterBased
-            height: visible ? implicitHeight : 0
             onTriggered: row.advanceCounter()
         }
-        MenuSeparator {}
-        MenuItem {
+        AppMenuSeparator {}
+        AppMenuItem {
             objectName: "deleteItem"
             text: "删除"
-            palette.windowText: "#e0382f"
+            destructive: true
             onTriggered: AppState.requestDelete(row.accountId)
         }
     }

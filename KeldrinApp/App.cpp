@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Keldrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral(KELDRIN_APP_ID));
+
+    // Every control is drawn to our own measures on top of the plain style, whatever the desktop's.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     AppState state(Platform::Clipboard::system());
     AppState::setInstance(&state);

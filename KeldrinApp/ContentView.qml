@@ -1,5 +1,6 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Keldrin
 
 // The window's one view: command bar, content, footer, and the lock overlay over all of it.
@@ -29,7 +30,7 @@ Rectangle {
             if (mouse.button === Qt.LeftButton)
                 Desktop.startMove(root.Window.window)
             else
-                commandMenu.popup()
+                commandMenu.popup(mouse.x, mouse.y)
         }
     }
 
@@ -49,18 +50,20 @@ Rectangle {
         onActivated: searchField.forceActiveFocus()
     }
 
-    Menu {
+    AppMenu {
         id: commandMenu
         objectName: "commandMenu"
-        MenuItem {
+        AppMenuItem {
             objectName: "addItem"
-            text: "添加账号…\tCtrl+N"
+            text: "添加账号…"
+            keys: "Ctrl+N"
             enabled: !AppState.locked
             onTriggered: AppState.openImport(ImportTab.Scan)
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "lockItem"
-            text: "锁定\tCtrl+Shift+L"
+            text: "锁定"
+            keys: "Ctrl+Shift+L"
             enabled: !AppState.locked
             onTriggered: AppState.lock()
         }
@@ -137,9 +140,7 @@ Rectangle {
                             hoverEnabled: true
                             onClicked: AppState.searchQuery = ""
                         }
-                        ToolTip.visible: clearArea.containsMouse
-                        ToolTip.delay: 700
-                        ToolTip.text: "清除"
+                        HelpTip { shown: clearArea.containsMouse; text: "清除" }
                     }
                 }
 
@@ -339,59 +340,45 @@ Rectangle {
         source: "ImportSheet.qml"
     }
 
-    Dialog {
+    AlertDialog {
         id: deleteDialog
         objectName: "deleteDialog"
-        anchors.centerIn: parent
-        width: Math.min(300, parent.width - 40)
-        modal: true
         title: "删除这个账号？"
+        message: "「" + AppState.deleteCandidateName + "」删除后需要重新导入才能恢复。"
         visible: AppState.hasDeleteCandidate
         onClosed: AppState.cancelDelete()
-        Label {
-            width: parent.width
-            wrapMode: Text.Wrap
-            text: "「" + AppState.deleteCandidateName + "」删除后需要重新导入才能恢复。"
-            textFormat: Text.PlainText
+        SheetButton {
+            objectName: "cancelDelete"
+            Layout.fillWidth: true
+            text: "取消"
+            onClicked: deleteDialog.close()
         }
-        footer: DialogButtonBox {
-            Button {
-                text: "取消"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "confirmDelete"
-                text: "删除"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    AppState.confirmDelete()
-                    deleteDialog.close()
-                }
+        SheetButton {
+            objectName: "confirmDelete"
+            Layout.fillWidth: true
+            text: "删除"
+            destructive: true
+            onClicked: {
+                AppState.confirmDelete()
+                deleteDialog.close()
             }
         }
     }
 
-    Dialog {
+    AlertDialog {
         id: errorDialog
         objectName: "errorDialog"
-        anchors.centerIn: parent
-        width: Math.min(300, parent.width - 40)
-        modal: true
         z: 30
         title: "出错了"
+        message: AppState.errorMessage
         visible: AppState.errorMessage !== ""
         onClosed: AppState.errorMessage = ""
-        Label {
-            width: parent.width
-            wrapMode: Text.Wrap
-            text: AppState.errorMessage
-            textFormat: Text.PlainText
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: "好"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
+        SheetButton {
+            objectName: "dismissError"
+            Layout.fillWidth: true
+            text: "好"
+            prominent: true
+            onClicked: errorDialog.close()
         }
     }
 }

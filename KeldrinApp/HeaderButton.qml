@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Keldrin
 
 // A 24-point square icon button of the command bar; tinted while active, no hover state.
@@ -33,7 +33,5 @@ Item {
         hoverEnabled: true
         onClicked: button.activated()
     }
-    ToolTip.visible: area.containsMouse
-    ToolTip.delay: 700
-    ToolTip.text: help
+    HelpTip { objectName: "helpTip"; shown: area.containsMouse; text: button.help }
 }

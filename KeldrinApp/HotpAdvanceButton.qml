@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Keldrin
 
 // The round "next code" button of a counter-based row.
@@ -42,7 +42,5 @@ Item {
         }
         onClicked: button.activated()
     }
-    ToolTip.visible: hovering
-    ToolTip.delay: 700
-    ToolTip.text: "用过了？生成下一个验证码"
+    HelpTip { shown: button.hovering; text: "用过了？生成下一个验证码" }
 }

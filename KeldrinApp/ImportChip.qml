@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Keldrin
 
 // The command bar's compact "import" button.
@@ -42,7 +42,5 @@ Item {
         hoverEnabled: true
         onClicked: chip.activated()
     }
-    ToolTip.visible: hovering
-    ToolTip.delay: 700
-    ToolTip.text: "添加账号（Ctrl+N）"
+    HelpTip { shown: chip.hovering; text: "添加账号（Ctrl+N）" }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Keldrin
 
 // A labelled single-line field of the manual form.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Keldrin
 
 // The modal sheet through which accounts come in. One presentation, one ImportSession: the
@@ -96,9 +96,7 @@ Item {
                         hoverEnabled: true
                         onClicked: sheet.close()
                     }
-                    ToolTip.visible: closeArea.containsMouse
-                    ToolTip.delay: 700
-                    ToolTip.text: "关闭"
+                    HelpTip { shown: closeArea.containsMouse; text: "关闭" }
                 }
             }
 

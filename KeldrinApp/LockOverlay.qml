@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Keldrin
 
 // Covers the window while locked; asks for the device owner once by itself shortly after it

@@ -21,6 +21,9 @@ QtObject {
     readonly property color canvas: dark ? (Desktop.dark ? Desktop.windowColor : "#242426")
                                          : (Desktop.dark ? "#ececec" : Desktop.windowColor)
 
+    // Menus, alerts and help texts float above the window.
+    readonly property color popover: dark ? "#323234" : "#fcfcfc"
+
     // Label colours in decreasing emphasis, and the warning orange.
     readonly property color primary: dark ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(0, 0, 0, 0.85)
     readonly property color secondary: dark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)

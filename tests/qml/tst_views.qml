@@ -423,6 +423,64 @@ TestCase {
         }
     }
 
+    function test_helpTextFollowsThePointer() {
+        open("list")
+        const first = row(0)
+        const tip = findChild(first, "rowHelp")
+        const over = first.mapToItem(view, first.width / 2, first.height / 2)
+        // Passing over the card on the way elsewhere shows nothing.
+        mouseMove(view, over.x, over.y)
+        tryVerify(() => first.hovering)
+        wait(100)
+        mouseMove(view, 300, 480)
+        wait(1000)
+        verify(!tip.visible, "shown after the pointer left")
+        // Resting on it shows the help after a moment.
+        mouseMove(view, over.x, over.y)
+        tryVerify(() => tip.visible, 2000)
+        compare(tip.text, "点按复制验证码")
+        mouseMove(view, 300, 480)
+        tryVerify(() => !tip.visible, 1000)
+        // Nor does a click keep it: the card lets go once the pointer leaves.
+        mouseMove(view, over.x, over.y)
+        mouseClick(view, over.x, over.y)
+        mouseMove(view, 300, 480)
+        tryVerify(() => !first.hovering, 1000)
+    }
+
+    function test_alertKeepsTheListFromHovering() {
+        open("list")
+        const first = row(0)
+        const over = first.mapToItem(view, first.width / 2, first.height / 2)
+        mouseMove(view, over.x, over.y)
+        tryVerify(() => first.hovering, 1000)
+        AppState.requestDelete(first.accountId)
+        tryVerify(() => find("deleteDialog").opened)
+        tryVerify(() => !first.hovering, 1000, "the row under the pointer lets go")
+        wait(800)  // past the help text's delay
+        verify(!findChild(first, "rowHelp").visible)
+        find("deleteDialog").close()
+        tryVerify(() => !find("deleteDialog").visible)
+        wait(200)
+
+        // The same through the row's own menu.
+        const second = row(1)
+        const card = findChild(second, "card")
+        mouseMove(card, 200, 30)
+        mouseClick(card, 200, 30, Qt.RightButton)
+        const menu = findChild(second, "rowMenu")
+        tryVerify(() => menu.opened)
+        wait(150)  // the menu lays out its lines
+        const item = findChild(menu, "deleteItem")
+        mouseMove(item, 10, 10)
+        mouseClick(item, 10, 10)
+        tryVerify(() => find("deleteDialog").opened)
+        wait(800)
+        verify(!findChild(second, "rowHelp").visible, "no help over the alert")
+        find("deleteDialog").close()
+        tryVerify(() => !find("deleteDialog").visible)
+    }
+
     function shoot(name) {
         const image = grabImage(view)
         image.save(Fixture.screenshotDir + "/" + name + (Theme.dark ? "-dark" : "-light") + ".png")
@@ -448,9 +506,42 @@ TestCase {
         shoot("empty")
         AppState.lock()
         open("list")
-        mouseClick(findChild(rowNamed("GITHUB"), "card"))
+        const copiedCard = findChild(rowNamed("GITHUB"), "card")
+        const onCard = copiedCard.mapToItem(view, copiedCard.width / 2, copiedCard.height / 2)
+        mouseMove(view, onCard.x, onCard.y)
+        mouseClick(view, onCard.x, onCard.y)
         wait(200)
         shoot("list")
+        mouseMove(find("pinButton"), 12, 12)
+        tryVerify(() => findChild(find("pinButton"), "helpTip").visible, 2000)
+        wait(100)
+        shoot("help")
+        mouseMove(view, 300, 480)
+        mouseClick(view, 300, 480, Qt.RightButton)
+        tryVerify(() => find("commandMenu").opened)
+        wait(150)
+        shoot("menu")
+        find("commandMenu").close()
+        const counterCard = findChild(rowNamed("ACME"), "card")
+        mouseMove(counterCard, 200, 30)
+        mouseClick(counterCard, 200, 30, Qt.RightButton)
+        const rowMenu = findChild(rowNamed("ACME"), "rowMenu")
+        tryVerify(() => rowMenu.opened)
+        wait(150)
+        shoot("row-menu")
+        rowMenu.close()
+        AppState.requestDelete(rowNamed("ACME").accountId)
+        tryVerify(() => find("deleteDialog").opened)
+        wait(150)
+        shoot("delete")
+        find("deleteDialog").close()
+        tryVerify(() => !find("deleteDialog").visible)
+        AppState.errorMessage = "钥匙串拒绝了写入：用户取消了操作。"
+        tryVerify(() => find("errorDialog").opened)
+        wait(150)
+        shoot("error")
+        find("errorDialog").close()
+        tryVerify(() => !find("errorDialog").visible)
         AppState.searchQuery = "nothing-like-this"
         wait(50)
         shoot("no-results")

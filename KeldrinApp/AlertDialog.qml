@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Keldrin
+
+// The window's alerts: a title, a message and the buttons in a small rounded panel over the
+// dimmed window. Escape or a click beside it dismisses it, like its cancel button.
+Dialog {
+    id: alert
+    property string message
+    default property alias buttons: buttonRow.data
+
+    modal: true
+    anchors.centerIn: parent
+    width: Math.min(300, parent.width - 40)
+    padding: 18
+    topPadding: 18
+    bottomPadding: 16
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    header: null
+    footer: null
+
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.18) }
+    background: PopoverBackground { radius: 12 }
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120; easing.type: Easing.OutQuad }
+        NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 120; easing.type: Easing.OutQuad }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Text {
+            objectName: "alertTitle"
+            Layout.fillWidth: true
+            text: alert.title
+            font.pointSize: Theme.pt(13)
+            font.weight: Font.DemiBold
+            color: Theme.primary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+        Text {
+            objectName: "alertMessage"
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            text: alert.message
+            visible: text !== ""
+            font.pointSize: Theme.pt(11.5)
+            color: Theme.secondary
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            lineHeight: 1.15
+            textFormat: Text.PlainText
+        }
+        RowLayout {
+            id: buttonRow
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            spacing: 8
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Keldrin
+
+// One line of an AppMenu: its text, and at the right the key that does the same.
+MenuItem {
+    id: item
+    property string keys: ""
+    property bool destructive: false
+
+    // Hidden lines take no room.
+    implicitHeight: visible ? 26 : 0
+    leftPadding: 10
+    rightPadding: 10
+    topPadding: 0
+    bottomPadding: 0
+    font.pointSize: Theme.pt(12.5)
+    indicator: null
+    arrow: null
+
+    readonly property color textColor: !enabled ? Theme.tertiary
+                                      : highlighted ? "white"
+                                      : destructive ? Theme.red : Theme.primary
+
+    contentItem: Item {
+        implicitWidth: label.implicitWidth + (item.keys !== "" ? 28 + shortcut.implicitWidth : 0)
+        implicitHeight: label.implicitHeight
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            font: item.font
+            color: item.textColor
+        }
+        Text {
+            id: shortcut
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.keys
+            font: item.font
+            color: item.highlighted && item.enabled ? Qt.rgba(1, 1, 1, 0.75) : Theme.tertiary
+        }
+    }
+    background: Rectangle {
+        radius: 5
+        readonly property color fill: item.destructive ? Theme.red : Theme.accent
+        color: item.highlighted && item.enabled ? fill : "transparent"
+    }
+}

@@ -177,6 +177,13 @@ bool asksAbove(const QList<QList<uint32_t>>& stateRequests, uint32_t action)
     return false;
 }
 
+bool showAndWait(QWindow& window)
+{
+    window.resize(420, 600);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 }  // namespace
 
 class TestX11Desktop : public QObject {
@@ -187,9 +194,7 @@ private slots:
     {
         auto pinning = Platform::WindowPinning::system();
         QWindow window;
-        window.resize(420, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showAndWait(window));
         const auto id = xcb_window_t(window.winId());
 
         pinning->setPinned(&window, true);
@@ -220,9 +225,7 @@ private slots:
     {
         auto pinning = Platform::WindowPinning::system();
         QWindow window;
-        window.resize(420, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showAndWait(window));
         const auto id = xcb_window_t(window.winId());
 
         pinning->startMove(&window);

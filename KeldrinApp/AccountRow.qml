@@ -20,11 +20,13 @@ Item {
 
     property bool copied: false
     property bool hovering: cardArea.containsMouse
-    // Set while the card is dragged to a new place in the list.
-    property bool dragging: cardArea.drag.active
-    // Where the card's centre is while dragged, and where it was let go, in the row's coordinates.
-    signal dragMoved(int from, real y)
-    signal dropped(int from, real y)
+    // Set while the card is dragged to a new place in the list: a lifted copy follows the pointer
+    // and the card's own place stays empty.
+    readonly property bool dragging: cardArea.dragging
+    // The pointer's position in the window while dragging; `grab` is where it holds the card.
+    signal dragStarted(int from, real grab)
+    signal dragMoved(real windowY)
+    signal dragEnded()
     // Moves the row aside while another one is dragged past it.
     property real shift: 0
     property bool animateShift: false
@@ -35,6 +37,7 @@ Item {
             NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
         }
     }
+    opacity: dragging ? 0 : 1
 
     implicitHeight: card.implicitHeight
 
@@ -59,14 +62,17 @@ Item {
         onTriggered: row.copied = false
     }
 
+    // The copy that follows the pointer while dragging floats higher above the list.
+    property bool lifted: false
+
     // A soft drop shadow: a faint copy of the card one pixel lower.
     Rectangle {
-        x: card.x - (row.hovering ? 1 : 0.5)
-        y: card.y + 1
-        width: card.width + (row.hovering ? 2 : 1)
-        height: card.height + (row.hovering ? 1.5 : 0.5)
-        radius: Theme.cardRadius + 1
-        color: Qt.rgba(0, 0, 0, row.hovering ? 0.06 : 0.035)
+        x: card.x - (row.lifted ? 2 : row.hovering ? 1 : 0.5)
+        y: card.y + (row.lifted ? 3 : 1)
+        width: card.width + (row.lifted ? 4 : row.hovering ? 2 : 1)
+        height: card.height + (row.lifted ? 3 : row.hovering ? 1.5 : 0.5)
+        radius: Theme.cardRadius + (row.lifted ? 2 : 1)
+        color: Qt.rgba(0, 0, 0, row.lifted ? 0.12 : row.hovering ? 0.06 : 0.035)
     }
 
     Rectangle {
@@ -75,14 +81,6 @@ Item {
         width: row.width
         implicitHeight: content.implicitHeight + 16
         radius: Theme.cardRadius
-        property bool moved: false
-        property bool settling: false
-        onYChanged: {
-            if (row.dragging && !settling) {
-                moved = true
-                row.dragMoved(row.index, y + height / 2)
-            }
-        }
         color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07)
                           : row.hovering ? Theme.cardHover : Theme.card
         border.width: 0.8
@@ -100,28 +98,44 @@ Item {
             anchors.fill: parent
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
-            drag.target: card
-            drag.axis: Drag.YAxis
-            onClicked: mouse => {
-                if (mouse.button === Qt.RightButton) {
-                    const at = cardArea.mapToItem(row, mouse.x, mouse.y)
-                    menu.popup(at.x, at.y)
+            // The list must not take a drag that moves a card.
+            preventStealing: true
+            property real pressY: 0
+            property bool dragging: false
+            property bool dragged: false  // this press became a drag: its release is no click
+
+            onPressed: mouse => {
+                pressY = mouse.y
+                dragged = false
+            }
+            onPositionChanged: mouse => {
+                if (!pressed || !(mouse.buttons & Qt.LeftButton))
+                    return
+                if (!dragging && Math.abs(mouse.y - pressY) >= Application.styleHints.startDragDistance) {
+                    dragging = true
+                    dragged = true
+                    row.dragStarted(row.index, pressY)
                 }
-                else
-                    row.copyCode()
+                if (dragging)
+                    row.dragMoved(mapToItem(null, mouse.x, mouse.y).y)
             }
             onReleased: finishDrag()
             onCanceled: finishDrag()
             function finishDrag() {
-                if (!card.moved)
+                if (!dragging)
                     return
-                const y = card.y + card.height / 2
-                // The drag is still active while released: putting the card back is no move.
-                card.moved = false
-                card.settling = true
-                card.y = 0
-                card.settling = false
-                row.dropped(row.index, y)
+                dragging = false
+                row.dragEnded()
+            }
+            onClicked: mouse => {
+                if (dragged)
+                    return
+                if (mouse.button === Qt.RightButton) {
+                    const at = cardArea.mapToItem(row, mouse.x, mouse.y)
+                    menu.popup(at.x, at.y)
+                } else {
+                    row.copyCode()
+                }
             }
         }
 

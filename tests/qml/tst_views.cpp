@@ -53,8 +53,8 @@ public:
         return QStringLiteral(KELDRIN_SCREENSHOT_DIR);
     }
 
-    // "none", or "list": two time-based accounts, one counter-based, one without an issuer and
-    // one whose secret does not decode.
+    // "none"; "list": two time-based accounts, one counter-based, one without an issuer and one
+    // whose secret does not decode; "long": twelve accounts, more than the window shows.
     Q_INVOKABLE bool store(const QString& set)
     {
         if (!KeyringControl::unlockDefaultCollection(qgetenv("KELDRIN_TEST_KEYRING_PASSWORD")))
@@ -72,6 +72,13 @@ public:
                               Base32::encode(QByteArrayLiteral("carol-secret-key"))),
                          make(QStringLiteral("Broken"), QStringLiteral("dave"), QStringLiteral("A1B8"))},
                         nullptr);
+        } else if (set == QLatin1String("long")) {
+            QList<Account> accounts;
+            for (int i = 1; i <= 12; ++i) {
+                accounts << make(QStringLiteral("Service %1").arg(i), QStringLiteral("user%1").arg(i),
+                                 Base32::encode(QByteArrayLiteral("long-list-secret-") + QByteArray::number(i)));
+            }
+            Vault::save(accounts, nullptr);
         }
         return true;
     }

@@ -307,6 +307,29 @@ TestCase {
             compare(row(i).shift, 0)
     }
 
+    function test_dragScrollsAtTheEdge() {
+        open("long")
+        const list = find("accountList")
+        verify(list.contentHeight > list.height, "the list is longer than the window")
+        const first = row(0)
+        const name = findChild(first, "firstLine").text
+        const start = first.mapToItem(list, first.width / 2, first.height / 2)
+        mousePress(list, start.x, start.y)
+        for (const y of [start.y + 20, list.height - 30, list.height - 10])
+            mouseMove(list, start.x, y, 10, Qt.LeftButton)
+        verify(find("liftedCard").visible, "a lifted copy follows the pointer")
+        // Resting near the bottom edge scrolls to the end, and the card would land last.
+        tryVerify(() => list.atYEnd, 5000)
+        tryCompare(list, "dragTo", 11, 1000)
+        mouseRelease(list, start.x, list.height - 10)
+        const last = () => list.itemAtIndex(11) ? findChild(list.itemAtIndex(11), "firstLine").text : ""
+        tryVerify(() => last() === name, 1000, last() + " is last, not " + name)
+        // The view stays at the end, where the card was let go.
+        const landed = list.itemAtIndex(11)
+        verify(landed.y + landed.height > list.contentY && landed.y < list.contentY + list.height)
+        verify(!find("liftedCard"))
+    }
+
     function test_pinToggles() {
         open("list")
         const pin = find("pinButton")

@@ -51,15 +51,29 @@ Item {
         AppState.advance(accountId)
         flash()
     }
+    // Every copy ends its feedback 1.1 s later, so a second click within that time does not
+    // make the first one's feedback last longer.
+    property var feedbackEnds: []
     function flash() {
         copied = true
-        copyReset.restart()
+        feedbackEnds.push(Date.now() + 1100)
+        if (!copyReset.running)
+            scheduleReset()
+    }
+    function scheduleReset() {
+        if (feedbackEnds.length === 0)
+            return
+        copyReset.interval = Math.max(0, feedbackEnds[0] - Date.now())
+        copyReset.start()
     }
 
     Timer {
         id: copyReset
-        interval: 1100
-        onTriggered: row.copied = false
+        onTriggered: {
+            row.feedbackEnds.shift()
+            row.copied = false
+            row.scheduleReset()
+        }
     }
 
     // The copy that follows the pointer while dragging floats higher above the list.

@@ -184,6 +184,19 @@ TestCase {
         tryVerify(() => !github.copied, 2000, "the badge goes after 1.1 s")
         tryVerify(() => !findChild(github, "copiedBadge").visible, 1000)
         verify(findChild(github, "timerRing").visible)
+
+        // A second click copies again, but the feedback still ends 1.1 s after the first.
+        const first = Date.now()
+        mouseClick(findChild(github, "card"))
+        wait(600)
+        mouseClick(findChild(github, "card"))
+        verify(github.copied)
+        tryVerify(() => !github.copied, 2000)
+        const ended = Date.now() - first
+        verify(ended >= 1050 && ended < 1500, "ended after " + ended + " ms")
+        // The second click's own reset comes later and finds nothing to undo.
+        wait(700)
+        verify(!github.copied)
     }
 
     function test_unsupportedRowIgnoresClicks() {

@@ -44,6 +44,12 @@ Rectangle {
         enabled: !AppState.locked
         onActivated: AppState.lock()
     }
+    // The keyboard's way to the same menu as the right button.
+    Shortcut {
+        objectName: "menuShortcut"
+        sequences: ["Shift+F10", "Menu"]
+        onActivated: commandMenu.popup(Theme.hPad, commandBar.height)
+    }
     Shortcut {
         sequence: "Ctrl+F"
         enabled: !AppState.locked

@@ -343,6 +343,19 @@ TestCase {
         verify(!find("liftedCard"))
     }
 
+    function test_menuFromTheKeyboard() {
+        open("list")
+        const menu = find("commandMenu")
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        tryVerify(() => menu.opened)
+        verify(find("addItem").enabled)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => AppState.isImporting, 1000, "the first item opens the import sheet")
+        compare(AppState.importTab, ImportTab.Scan)
+        AppState.isImporting = false
+    }
+
     function test_pinToggles() {
         open("list")
         const pin = find("pinButton")

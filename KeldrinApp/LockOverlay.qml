@@ -98,15 +98,11 @@ Rectangle {
                     id: label
                     anchors.centerIn: parent
                     spacing: 5
-                    BusyIndicator {
+                    Spinner {
                         objectName: "spinner"
                         visible: AppState.busy
                         running: AppState.busy
-                        padding: 0
-                        width: 14
-                        height: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        palette.dark: "white"
                     }
                     Text {
                         objectName: "unlockLabel"

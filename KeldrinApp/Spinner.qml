@@ -1,0 +1,26 @@
+import QtQuick
+import Keldrin
+
+// A small indeterminate progress ring: a quarter arc turning over a faint track.
+Item {
+    id: spinner
+    property color color: "white"
+    property bool running: false
+    implicitWidth: 14
+    implicitHeight: 14
+
+    RingArc {
+        anchors.fill: parent
+        value: 0.28
+        lineWidth: 1.6
+        color: spinner.color
+        trackColor: Qt.rgba(spinner.color.r, spinner.color.g, spinner.color.b, 0.25)
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 900
+            loops: Animation.Infinite
+            running: spinner.running && spinner.visible
+        }
+    }
+}

@@ -46,12 +46,16 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t read = ::read(fds[0], number, sizeof number - 1);
+        // The server writes the number and then a line break, apart: closing the pipe before the
+        // line break arrives makes the second write fail, and the server gives up.
+        QByteArray number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number.append(c);
         close(fds[0]);
-        if (m_pid < 0 || read <= 0)
+        if (m_pid < 0 || number.isEmpty())
             return false;
-        m_display = ":" + QByteArray(number, read).trimmed();
+        m_display = ":" + number;
         return true;
     }
     ~XServer()
@@ -75,6 +79,11 @@ public:
     explicit WindowManagerView(const QByteArray& display)
     {
         m_c = xcb_connect(display.constData(), nullptr);
+        if (xcb_connection_has_error(m_c)) {
+            xcb_disconnect(m_c);
+            m_c = nullptr;
+            return;
+        }
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
         // Redirection is what makes a client a window manager: requests to the root reach only it.
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
@@ -88,7 +97,12 @@ public:
                             1, &currentDesktop);
         xcb_flush(m_c);
     }
-    ~WindowManagerView() { xcb_disconnect(m_c); }
+    ~WindowManagerView()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+    bool connected() const { return m_c != nullptr; }
 
     // Once the application exists: answer map and configure requests as they come.
     void run()
@@ -215,10 +229,11 @@ private slots:
         auto pinning = Platform::WindowPinning::system();
         QWindow window;
         window.create();
+        // Retried: the server may answer this connection before it has handled the other one.
         pinning->setPinned(&window, true);
-        QCOMPARE(manager->cardinal(xcb_window_t(window.winId()), "_NET_WM_DESKTOP"), std::optional(everyDesktop));
+        QTRY_COMPARE(manager->cardinal(xcb_window_t(window.winId()), "_NET_WM_DESKTOP"), std::optional(everyDesktop));
         pinning->setPinned(&window, false);
-        QCOMPARE(manager->cardinal(xcb_window_t(window.winId()), "_NET_WM_DESKTOP"), std::optional(currentDesktop));
+        QTRY_COMPARE(manager->cardinal(xcb_window_t(window.winId()), "_NET_WM_DESKTOP"), std::optional(currentDesktop));
     }
 
     void backgroundDragLetsTheWindowManagerMoveTheWindow()
@@ -244,6 +259,10 @@ int main(int argc, char* argv[])
     qputenv("DISPLAY", server.display());
     qputenv("QT_QPA_PLATFORM", "xcb");
     WindowManagerView view(server.display());
+    if (!view.connected()) {
+        std::fprintf(stderr, "Xvfb took no connections on %s\n", server.display().constData());
+        return 1;
+    }
     manager = &view;  // before the application connects, so it sees what the manager supports
     QGuiApplication app(argc, argv);
     view.run();

@@ -24,7 +24,7 @@ Item {
     // and the card's own place stays empty.
     readonly property bool dragging: cardArea.dragging
     // The pointer's position in the window while dragging; `grab` is where it holds the card.
-    signal dragStarted(int from, real grab)
+    signal dragStarted(real grab)
     signal dragMoved(real windowY)
     signal dragEnded()
     // Moves the row aside while another one is dragged past it.
@@ -128,7 +128,7 @@ Item {
                 if (!dragging && Math.abs(mouse.y - pressY) >= Application.styleHints.startDragDistance) {
                     dragging = true
                     dragged = true
-                    row.dragStarted(row.index, pressY)
+                    row.dragStarted(pressY)
                 }
                 if (dragging)
                     row.dragMoved(mapToItem(null, mouse.x, mouse.y).y)

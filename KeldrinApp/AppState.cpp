@@ -34,12 +34,12 @@ QString duplicateKey(const Account& account)
 
 AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, std::chrono::milliseconds tick,
                    QObject* parent)
-    : QObject(parent), m_clipboard(std::move(clipboard)), m_clock(std::move(clock)), m_now(m_clock())
+    : QObject(parent), m_clipboard(std::move(clipboard)), m_clock(std::move(clock)), m_now(m_clock()),
+      m_tick(tick)
 {
     m_model.setNow(m_now);
     m_touchIDAvailable = Biometrics::touchIDAvailable();
     Biometrics::setPrompter(&m_authPrompt);
-    m_tick = tick;
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AppState::tick);

@@ -151,7 +151,7 @@ private:
     bool m_touchIDAvailable = false;
 
     QTimer m_timer;
-    std::chrono::milliseconds m_tick;
+    std::chrono::milliseconds m_tick;  // the clock ticks on whole multiples of this
     std::shared_ptr<KeldrinCore::AuthContext> m_authContext;
     VaultWriter m_writer;
     AccountListModel m_model;

@@ -321,7 +321,7 @@ Rectangle {
                             return list.dragShift
                         return 0
                     }
-                    onDragStarted: (from, grab) => list.startDrag(accountRow, grab)
+                    onDragStarted: grab => list.startDrag(accountRow, grab)
                     onDragMoved: windowY => list.moveDrag(windowY)
                     onDragEnded: list.endDrag()
                 }

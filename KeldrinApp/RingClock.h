@@ -19,7 +19,6 @@ class RingClock : public QObject {
     QML_SINGLETON
     Q_PROPERTY(double ms READ ms NOTIFY msChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(int step READ step CONSTANT)
 
 public:
     static constexpr int stepMs = 250;
@@ -31,7 +30,6 @@ public:
     double ms() const { return m_ms; }
     bool active() const { return m_active; }
     void setActive(bool active);
-    int step() const { return stepMs; }
 
     Q_INVOKABLE static double now();
 

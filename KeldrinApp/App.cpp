@@ -1,6 +1,9 @@
 #include "AppState.h"
+#include "Lifetime.h"
 
 #include <platform/Clipboard.h>
+#include <platform/SingleInstance.h>
+#include <platform/WindowActivation.h>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -25,6 +28,11 @@ int main(int argc, char* argv[])
     // Every control is drawn to our own measures on top of the plain style, whatever the desktop's.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
+    // Two processes would each write their own list over the other's.
+    Platform::SingleInstance instance(QStringLiteral(KELDRIN_APP_ID));
+    if (!instance.claim())
+        return 0;
+
     AppState state(Platform::Clipboard::system());
     AppState::setInstance(&state);
 
@@ -32,5 +40,10 @@ int main(int argc, char* argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Keldrin/Main.qml")));
-    return app.exec();
+    QObject::connect(&instance, &Platform::SingleInstance::activated, &app, [&engine](const QString& startupId) {
+        const QList<QObject*> roots = engine.rootObjects();
+        if (!roots.isEmpty())
+            Platform::bringForward(qobject_cast<QWindow*>(roots.first()), startupId);
+    });
+    return runUntilQuit(app, state, instance);
 }

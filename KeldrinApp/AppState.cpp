@@ -20,6 +20,7 @@ using namespace KeldrinCore;
 
 const QString AppState::unlockReason = QStringLiteral("解锁 Keldrin 查看验证码");
 const QString AppState::refusedWriteMessage = QStringLiteral("未通过身份验证，改动未保存");
+const QString AppState::readOnlyMessage = QStringLiteral("此数据由更新版本的 Keldrin 写入，无法在此版本中修改");
 
 namespace {
 
@@ -28,6 +29,39 @@ AppState* s_instance = nullptr;
 QString duplicateKey(const Account& account)
 {
     return account.issuer + QLatin1Char('|') + account.label + QLatin1Char('|') + account.secret;
+}
+
+QList<QUuid> idsOf(const QList<Account>& accounts)
+{
+    QList<QUuid> ids;
+    ids.reserve(accounts.size());
+    for (const Account& account : accounts)
+        ids.append(account.id);
+    return ids;
+}
+
+// `stored` as the user arranged it since: accounts named in `order` fill the places such accounts
+// hold in `stored`, in the order's sequence; the others (deleted since, say) keep their places.
+QList<Account> arrangedLike(const QList<Account>& stored, const QList<QUuid>& order)
+{
+    QHash<QUuid, qsizetype> position;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        position.insert(order[i], i);
+    QList<Account> named;
+    for (const Account& account : stored) {
+        if (position.contains(account.id))
+            named.append(account);
+    }
+    std::stable_sort(named.begin(), named.end(), [&position](const Account& a, const Account& b) {
+        return position.value(a.id) < position.value(b.id);
+    });
+    QList<Account> arranged = stored;
+    auto next = named.cbegin();
+    for (Account& account : arranged) {
+        if (position.contains(account.id))
+            account = *next++;
+    }
+    return arranged;
 }
 
 }  // namespace
@@ -46,11 +80,11 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
     scheduleTick();
 
     connect(&m_writer, &VaultWriter::failed, this, [this](const VaultError& error) {
-        const QList<Account> stored = m_writer.knownStored();
+        // Back to what the vault holds, kept in the order the user has arranged since.
         if (m_locked)
-            saveOrder(stored);
+            saveOrder(arrangedLike(m_writer.knownStored(), OrderStore::load()));
         else
-            revert(stored);
+            revert(arrangedLike(m_writer.knownStored(), idsOf(m_accounts)));
         setErrorMessage(error.isLocked() ? refusedWriteMessage : error.errorDescription());
     });
 }
@@ -141,6 +175,30 @@ void AppState::setLocked(bool locked)
     emit lockedChanged();
 }
 
+void AppState::setReadOnly(bool readOnly)
+{
+    if (m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    emit readOnlyChanged();
+}
+
+bool AppState::refuseChange()
+{
+    if (m_locked)
+        return true;
+    if (m_readOnly) {
+        setErrorMessage(readOnlyMessage);
+        return true;
+    }
+    return false;
+}
+
+bool AppState::finishWrites(QDeadlineTimer deadline)
+{
+    return m_writer.waitUntilIdle(deadline);
+}
+
 void AppState::setAccounts(QList<Account> accounts)
 {
     m_accounts = std::move(accounts);
@@ -225,10 +283,12 @@ void AppState::loadVault(std::shared_ptr<AuthContext> context)
 void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoadResult& result)
 {
     m_authContext = std::move(context);
-    m_writer.setKnownStored(result.accounts);
-    setAccounts(applyOrder(result.accounts));
+    QList<Account> ordered = applyOrder(result.accounts);
+    m_writer.setKnownStored(ordered);
+    setAccounts(std::move(ordered));
+    setReadOnly(result.readOnly);
     setLocked(false);
-    if (result.needsReown)
+    if (result.needsReown && !result.readOnly)
         m_writer.reown(result.accounts);  // stored order, through the same queue as later changes
     setBusy(false);
 }
@@ -260,11 +320,7 @@ void AppState::lock()
 
 void AppState::saveOrder(const QList<Account>& accounts)
 {
-    QList<QUuid> ids;
-    ids.reserve(accounts.size());
-    for (const Account& account : accounts)
-        ids.append(account.id);
-    OrderStore::save(ids);
+    OrderStore::save(idsOf(accounts));
 }
 
 void AppState::persist(QList<Account> accounts)
@@ -282,7 +338,8 @@ void AppState::revert(const QList<Account>& accounts)
 
 int AppState::add(const QList<Account>& incoming)
 {
-    if (m_locked)
+    // The import sheet says why in its own banner.
+    if (m_locked || m_readOnly)
         return 0;
     QSet<QString> keys;
     for (const Account& account : m_accounts)
@@ -303,7 +360,7 @@ int AppState::add(const QList<Account>& incoming)
 
 void AppState::deleteAccount(const Account& account)
 {
-    if (m_locked)
+    if (refuseChange())
         return;
     QList<Account> remaining = m_accounts;
     remaining.removeIf([&account](const Account& a) { return a.id == account.id; });
@@ -321,7 +378,7 @@ void AppState::confirmDelete()
 
 void AppState::advance(const Account& account)
 {
-    if (m_locked)
+    if (refuseChange())
         return;
     const auto it = std::find_if(m_accounts.cbegin(), m_accounts.cend(),
                                  [&account](const Account& a) { return a.id == account.id; });
@@ -363,12 +420,16 @@ void AppState::move(const QList<int>& offsets, int destination)
 
     if (!m_searchQuery.isEmpty() || m_locked)
         return;
+    // A revert of a write still on its way returns to this arrangement too.
+    m_writer.setKnownStored(arrangedLike(m_writer.knownStored(), idsOf(rest)));
     setAccounts(rest);
     saveOrder(rest);
 }
 
 void AppState::requestDelete(const QUuid& id)
 {
+    if (refuseChange())
+        return;
     for (const Account& account : m_accounts) {
         if (account.id == id) {
             setDeleteCandidate(account);

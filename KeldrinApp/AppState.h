@@ -8,6 +8,7 @@
 #include <KeldrinCore/Vault.h>
 #include <platform/AuthPrompt.h>
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -47,11 +48,13 @@ class AppState : public QObject {
     Q_PROPERTY(AccountListModel* filteredAccounts READ model CONSTANT)
     Q_PROPERTY(Platform::AuthPrompt* authPrompt READ authPrompt CONSTANT)
     Q_PROPERTY(bool touchIDAvailable READ touchIDAvailable CONSTANT)
+    Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
 
 public:
     using Clock = std::function<KeldrinCore::Date()>;
     static const QString unlockReason;          // "解锁 Keldrin 查看验证码"
     static const QString refusedWriteMessage;   // "未通过身份验证，改动未保存"
+    static const QString readOnlyMessage;       // "此数据由更新版本的 Keldrin 写入，无法在此版本中修改"
 
     explicit AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock = &KeldrinCore::Date::now,
                       std::chrono::milliseconds tick = std::chrono::seconds(1), QObject* parent = nullptr);
@@ -90,6 +93,12 @@ public:
 
     // Whether a fingerprint reader with enrolled fingers answers; read once at start.
     bool touchIDAvailable() const { return m_touchIDAvailable; }
+    // The vault was written by a newer version: codes show, the list may not change.
+    bool readOnly() const { return m_readOnly; }
+
+    // Waits, running events, until the running and the latest queued vault write are done or the
+    // deadline passes; true when they are done. For quitting: nothing is lost that can be saved.
+    bool finishWrites(QDeadlineTimer deadline);
 
     // Puts a code on the clipboard as plain text; ignored while locked.
     Q_INVOKABLE void copy(const QString& code);
@@ -121,6 +130,7 @@ signals:
     void searchQueryChanged();
     void nowChanged();
     void accountsChanged();
+    void readOnlyChanged();
 
 private:
     void tick();
@@ -128,6 +138,9 @@ private:
     void setAccounts(QList<KeldrinCore::Account> accounts);
     void setBusy(bool busy);
     void setLocked(bool locked);
+    void setReadOnly(bool readOnly);
+    // False, with the reason shown, when the vault may not be changed.
+    bool refuseChange();
     void loadVault(std::shared_ptr<KeldrinCore::AuthContext> context);
     void finishUnlock(std::shared_ptr<KeldrinCore::AuthContext> context, const KeldrinCore::VaultLoadResult& result);
     QList<KeldrinCore::Account> applyOrder(QList<KeldrinCore::Account> accounts) const;
@@ -149,6 +162,7 @@ private:
     QString m_searchQuery;
     KeldrinCore::Date m_now;
     bool m_touchIDAvailable = false;
+    bool m_readOnly = false;
 
     QTimer m_timer;
     std::chrono::milliseconds m_tick;  // the clock ticks on whole multiples of this

@@ -20,6 +20,7 @@ using namespace KeldrinCore;
 
 const QString ImportSession::alreadyPresentText = QStringLiteral("该账号已存在");
 const QString ImportSession::noQrCodeText = QStringLiteral("未能从图片中识别二维码");
+const QString ImportSession::noAccountsText = QStringLiteral("二维码中没有账号");
 
 namespace {
 
@@ -91,6 +92,14 @@ int ImportSession::add(const QList<Account>& accounts)
     return m_state ? m_state->add(accounts) : 0;
 }
 
+bool ImportSession::refused()
+{
+    if (!m_state || !m_state->readOnly())
+        return false;
+    setErrorText(AppState::readOnlyMessage);
+    return true;
+}
+
 void ImportSession::ingest(const QString& text)
 {
     setErrorText(QString());
@@ -104,6 +113,12 @@ void ImportSession::ingest(const QString& text)
 
     const std::optional<BatchInfo>& batch = result.batch;
     if (!batch || batch->size < 2) {
+        if (result.accounts.isEmpty()) {
+            setErrorText(noAccountsText);
+            return;
+        }
+        if (refused())
+            return;
         const int added = add(result.accounts);
         if (added > 0) {
             setStatusText(QStringLiteral("已添加 %1 个账号").arg(added));
@@ -114,8 +129,10 @@ void ImportSession::ingest(const QString& text)
         return;
     }
 
-    if (batch->id != m_batchId) {
+    // An export whose id is 0 (left out by the encoder) is still an export being collected.
+    if (!m_collecting || batch->id != m_batchId) {
         resetBatch();
+        m_collecting = true;
         m_batchId = batch->id;
         m_batchSize = batch->size;
     }
@@ -127,6 +144,9 @@ void ImportSession::ingest(const QString& text)
         emit alert();
         return;
     }
+    // The codes stay collected: nothing read is lost should the refusal pass.
+    if (refused())
+        return;
     QList<Account> all;
     for (const QList<Account>& accounts : std::as_const(m_pending))  // ascending index
         all += accounts;
@@ -139,6 +159,7 @@ void ImportSession::ingest(const QString& text)
 void ImportSession::resetBatch()
 {
     m_pending.clear();
+    m_collecting = false;
     m_batchSize = 0;
     m_batchId = 0;
     emit batchChanged();
@@ -176,6 +197,8 @@ void ImportSession::addManual(const QString& issuer, const QString& accountName,
         setErrorText(error.errorDescription());
         return;
     }
+    if (refused())
+        return;
     if (add({account}) > 0) {
         setStatusText(QStringLiteral("已添加 1 个账号"));
         finish();

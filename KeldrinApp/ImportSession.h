@@ -36,6 +36,7 @@ class ImportSession : public QObject {
 public:
     static const QString alreadyPresentText;  // "该账号已存在"
     static const QString noQrCodeText;        // "未能从图片中识别二维码"
+    static const QString noAccountsText;      // "二维码中没有账号"
     static constexpr int sheetWidth = 400;
     static constexpr int closeDelayMs = 800;
 
@@ -92,6 +93,8 @@ private:
     void setErrorText(const QString& text) { setBanner(text, m_statusText); }
     void setStatusText(const QString& text) { setBanner(m_errorText, text); }
     int add(const QList<KeldrinCore::Account>& accounts);
+    // True, with the reason in the error banner, when the list may not change.
+    bool refused();
     void handOver(const std::optional<QString>& text);
     void startDecode(std::function<std::optional<QString>()> work);
 
@@ -100,6 +103,7 @@ private:
     QString m_errorText;
     QString m_statusText;
     QMap<qint64, QList<KeldrinCore::Account>> m_pending;
+    bool m_collecting = false;
     qint64 m_batchSize = 0;
     qint64 m_batchId = 0;
     int m_decoding = 0;

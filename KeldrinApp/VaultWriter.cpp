@@ -2,7 +2,9 @@
 
 #include <KeldrinCore/Vault.h>
 
+#include <QEventLoop>
 #include <QFuture>
+#include <QTimer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -59,4 +61,19 @@ void VaultWriter::finish(const Job& job, const std::optional<VaultError>& error)
     else if (!m_pending)
         emit failed(*error);
     runNext();
+}
+
+bool VaultWriter::waitUntilIdle(QDeadlineTimer deadline)
+{
+    if (!isBusy())
+        return true;
+    QEventLoop loop;
+    connect(this, &VaultWriter::idle, &loop, &QEventLoop::quit);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (!deadline.isForever())
+        timeout.start(std::chrono::milliseconds(deadline.remainingTime()));
+    loop.exec();
+    return !isBusy();
 }

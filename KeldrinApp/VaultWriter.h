@@ -3,6 +3,7 @@
 #include <KeldrinCore/Models.h>
 #include <KeldrinCore/VaultError.h>
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 
@@ -31,6 +32,8 @@ public:
     void reown(QList<KeldrinCore::Account> accounts);
 
     bool isBusy() const { return m_running || m_pending.has_value(); }
+    // Runs events until no write is running or queued, or the deadline passes; true when idle.
+    bool waitUntilIdle(QDeadlineTimer deadline);
 
 signals:
     // Emitted on the GUI thread when the latest write failed; knownStored() is what the vault holds.

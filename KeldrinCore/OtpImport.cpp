@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace KeldrinCore::OtpImport {
 
 namespace {
@@ -277,8 +279,12 @@ Account parseOtpAuth(const QString& text)
 
     const qint64 digits = decimalInteger(itemValue(*uri, QStringLiteral("digits"))).value_or(6);
     const qint64 period = decimalInteger(itemValue(*uri, QStringLiteral("period"))).value_or(30);
+    // A counter link resumes where the server stands; starting at 0 would offer used codes.
+    const qint64 counter = type == OtpType::hotp
+        ? std::max<qint64>(0, decimalInteger(itemValue(*uri, QStringLiteral("counter"))).value_or(0))
+        : 0;
 
-    return newAccount(issuer, label, secret, algorithm, digits, period, type, 0);
+    return newAccount(issuer, label, secret, algorithm, digits, period, type, counter);
 }
 
 Account manual(const QString& issuer, const QString& label, const QString& secret, qint64 digits, qint64 period)

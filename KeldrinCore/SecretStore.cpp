@@ -4,7 +4,11 @@
 
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace KeldrinCore::SecretStore {
 
@@ -49,7 +53,60 @@ using ValuePtr = std::unique_ptr<SecretValue, ValueDeleter>;
 using ItemsPtr = std::unique_ptr<GList, ItemsDeleter>;
 using ServicePtr = std::unique_ptr<SecretService, ObjectDeleter>;
 
-bool isUnreachable(const GError* error)
+// A call that may show the keyring's own unlock prompt waits for the person; any other waits for
+// the daemon alone. Neither waits forever: a daemon that hangs must not hold a write or a quit.
+constexpr std::chrono::seconds promptLimit{120};
+constexpr std::chrono::seconds callLimit{25};
+
+// Cancels its GCancellable once the time is up, unless the call finished first.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::seconds limit) : m_cancellable(g_cancellable_new())
+    {
+        m_watchdog = std::thread([this, until = std::chrono::steady_clock::now() + limit] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_until(lock, until, [this] { return m_finished; })) {
+                m_expired = true;
+                g_cancellable_cancel(m_cancellable);
+            }
+        });
+    }
+    ~Deadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_watchdog.join();
+        g_object_unref(m_cancellable);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    GCancellable* cancellable() const { return m_cancellable; }
+    bool expired()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_expired;
+    }
+
+private:
+    GCancellable* m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_expired = false;
+    std::thread m_watchdog;
+};
+
+// The daemon behind our cached connection is gone (it crashed, restarted or was replaced): the
+// same call on a fresh connection may well succeed.
+struct ConnectionGone {
+    VaultError error;
+};
+
+bool connectionGone(const GError* error)
 {
     if (error->domain == G_DBUS_ERROR) {
         switch (error->code) {
@@ -57,6 +114,27 @@ bool isUnreachable(const GError* error)
         case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
         case G_DBUS_ERROR_NO_SERVER:
         case G_DBUS_ERROR_DISCONNECTED:
+        case G_DBUS_ERROR_UNKNOWN_OBJECT:
+        case G_DBUS_ERROR_UNKNOWN_METHOD:
+        case G_DBUS_ERROR_UNKNOWN_INTERFACE:
+            return true;
+        default:
+            break;
+        }
+    }
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED))
+        return true;
+    // A session opened with a daemon that has since restarted.
+    gchar* remote = g_dbus_error_get_remote_error(error);
+    const bool noSession = remote && g_str_equal(remote, "org.freedesktop.Secret.Error.NoSession");
+    g_free(remote);
+    return noSession;
+}
+
+bool isUnreachable(const GError* error)
+{
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
         case G_DBUS_ERROR_NO_REPLY:
         case G_DBUS_ERROR_TIMEOUT:
         case G_DBUS_ERROR_TIMED_OUT:
@@ -75,12 +153,16 @@ bool isUnreachable(const GError* error)
             return false;
         }
     }
-    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED)
-        || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
 }
 
-[[noreturn]] void fail(ErrorPtr error)
+[[noreturn]] void fail(ErrorPtr error, Deadline& deadline)
 {
+    // Our own give-up looks like a cancellation; it is a keyring that did not answer in time.
+    if (deadline.expired())
+        throw VaultError(VaultError::osStatus, VaultError::statusNotAvailable);
+    if (connectionGone(error.get()))
+        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusNotAvailable)};
     // A store or unlock refused at a prompt, or a collection that may not be unlocked.
     if (g_error_matches(error.get(), SECRET_ERROR, SECRET_ERROR_IS_LOCKED)
         || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
@@ -92,14 +174,37 @@ bool isUnreachable(const GError* error)
 
 ServicePtr service()
 {
+    Deadline deadline(callLimit);
     GError* raw = nullptr;
-    // A shared instance; libsecret keeps it for the life of the process.
-    SecretService* instance = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw);
+    // A shared instance, kept by libsecret until dropped after a lost connection.
+    SecretService* instance = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &raw);
     if (!instance) {
+        const bool expired = deadline.expired();
         g_clear_error(&raw);
-        throw VaultError(VaultError::osStatus, VaultError::statusNotAvailable);
+        // Nothing answered: the next attempt starts from a fresh connection.
+        if (expired)
+            throw VaultError(VaultError::osStatus, VaultError::statusNotAvailable);
+        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusNotAvailable)};
     }
     return ServicePtr(instance);
+}
+
+// Runs `operation` on the shared connection; when its daemon turns out to be gone, drops that
+// connection and tries once more on a fresh one.
+template <typename Operation>
+auto withService(Operation operation)
+{
+    try {
+        return operation(service().get());
+    } catch (const ConnectionGone&) {
+        secret_service_disconnect();
+    }
+    try {
+        return operation(service().get());
+    } catch (const ConnectionGone& gone) {
+        secret_service_disconnect();
+        throw gone.error;
+    }
 }
 
 TablePtr attributes()
@@ -112,11 +217,12 @@ TablePtr attributes()
 ItemsPtr search(SecretService* service, bool loadSecrets)
 {
     const int flags = SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0);
+    Deadline deadline(promptLimit);
     GError* raw = nullptr;
-    ItemsPtr items(secret_service_search_sync(service, schema(), attributes().get(),
-                                              SecretSearchFlags(flags), nullptr, &raw));
+    ItemsPtr items(secret_service_search_sync(service, schema(), attributes().get(), SecretSearchFlags(flags),
+                                              deadline.cancellable(), &raw));
     if (raw)
-        fail(ErrorPtr(raw));
+        fail(ErrorPtr(raw), deadline);
     // Locked items stay visible to a search; one still locked means the unlock was refused.
     for (GList* node = items.get(); node; node = node->next) {
         if (secret_item_get_locked(SECRET_ITEM(node->data)))
@@ -125,26 +231,31 @@ ItemsPtr search(SecretService* service, bool loadSecrets)
     return items;
 }
 
-}  // namespace
-
-std::optional<QByteArray> read()
+// The item the vault lives in when several match: the one written last. Reads and writes both
+// take it, and leave the others as they are.
+SecretItem* newest(GList* items)
 {
-    const ItemsPtr items = search(service().get(), true);
-    if (!items)
-        return std::nullopt;
-
-    // Saves keep every match alike; should they differ, the latest write wins.
     SecretItem* item = SECRET_ITEM(items->data);
     for (GList* node = items->next; node; node = node->next) {
         if (secret_item_get_modified(SECRET_ITEM(node->data)) > secret_item_get_modified(item))
             item = SECRET_ITEM(node->data);
     }
+    return item;
+}
+
+std::optional<QByteArray> readFrom(SecretService* service)
+{
+    const ItemsPtr items = search(service, true);
+    if (!items)
+        return std::nullopt;
+    SecretItem* item = newest(items.get());
 
     ValuePtr value(secret_item_get_secret(item));
     if (!value) {
+        Deadline deadline(callLimit);
         GError* raw = nullptr;
-        if (!secret_item_load_secret_sync(item, nullptr, &raw))
-            fail(ErrorPtr(raw));
+        if (!secret_item_load_secret_sync(item, deadline.cancellable(), &raw))
+            fail(ErrorPtr(raw), deadline);
         value.reset(secret_item_get_secret(item));
     }
     // An unlocked item whose secret cannot be had is a failure, never an empty vault.
@@ -155,24 +266,33 @@ std::optional<QByteArray> read()
     return QByteArray(data, qsizetype(length));
 }
 
-void write(const QByteArray& bytes)
+void writeTo(SecretService* service, const QByteArray& bytes)
 {
-    const ServicePtr owner = service();
-    SecretService* secretService = owner.get();
-
-    const ItemsPtr items = search(secretService, false);
+    const ItemsPtr items = search(service, false);
     const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
     GError* raw = nullptr;
     if (!items) {
-        if (!secret_service_store_sync(secretService, schema(), attributes().get(), SECRET_COLLECTION_DEFAULT,
-                                       itemLabel, value.get(), nullptr, &raw))
-            fail(ErrorPtr(raw));
+        Deadline deadline(promptLimit);
+        if (!secret_service_store_sync(service, schema(), attributes().get(), SECRET_COLLECTION_DEFAULT, itemLabel,
+                                       value.get(), deadline.cancellable(), &raw))
+            fail(ErrorPtr(raw), deadline);
         return;
     }
-    for (GList* node = items.get(); node; node = node->next) {
-        if (!secret_item_set_secret_sync(SECRET_ITEM(node->data), value.get(), nullptr, &raw))
-            fail(ErrorPtr(raw));
-    }
+    Deadline deadline(callLimit);
+    if (!secret_item_set_secret_sync(newest(items.get()), value.get(), deadline.cancellable(), &raw))
+        fail(ErrorPtr(raw), deadline);
+}
+
+}  // namespace
+
+std::optional<QByteArray> read()
+{
+    return withService([](SecretService* service) { return readFrom(service); });
+}
+
+void write(const QByteArray& bytes)
+{
+    withService([&bytes](SecretService* service) { writeTo(service, bytes); });
 }
 
 void remove()
@@ -183,7 +303,8 @@ void remove()
         g_clear_error(&raw);
         return;
     }
-    secret_service_clear_sync(secretService, schema(), attributes().get(), nullptr, &raw);
+    Deadline deadline(callLimit);
+    secret_service_clear_sync(secretService, schema(), attributes().get(), deadline.cancellable(), &raw);
     g_clear_error(&raw);
     g_object_unref(secretService);
 }

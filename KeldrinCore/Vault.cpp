@@ -99,7 +99,7 @@ VaultLoadResult decodeDocument(const QByteArray& bytes)
     if (bytes.isEmpty())
         return {};
     if (auto payload = VaultPayload::decode(bytes))
-        return {std::move(payload->accounts), payload->format < currentFormat};
+        return {std::move(payload->accounts), payload->format < currentFormat, payload->format > currentFormat};
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (document.isArray()) {
         if (auto accounts = decodeAccounts(document.array()))

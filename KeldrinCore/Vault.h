@@ -29,6 +29,8 @@ struct VaultPayload {
 struct VaultLoadResult {
     QList<Account> accounts;
     bool needsReown = false;
+    // Written by a newer version: rewriting it in our layout would drop what we don't know.
+    bool readOnly = false;
 };
 
 // All accounts, secrets included, in one Secret Service item (service = the application

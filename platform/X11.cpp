@@ -1,11 +1,14 @@
 #include "X11.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QString>
 #include <QtGui/qguiapplication_platform.h>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Platform::X11 {
@@ -25,6 +28,37 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return result;
+}
+
+void sendToRoot(xcb_connection_t* c, const xcb_client_message_event_t& event, uint32_t mask)
+{
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_send_event(c, 0, screen->root, mask, reinterpret_cast<const char*>(&event));
+}
+
+// Startup notification's "remove" message: the launcher stops its busy cursor for this launch.
+void endLaunchFeedback(xcb_connection_t* c, xcb_window_t window, const QByteArray& startupId)
+{
+    QByteArray message = "remove: ID=\"";
+    for (const char ch : startupId) {
+        if (ch == '"' || ch == '\\')
+            message += '\\';
+        message += ch;
+    }
+    message += "\"";
+    message += '\0';
+    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
+    // The text goes out in pieces of 20 bytes, the first marked as the beginning.
+    for (qsizetype at = 0; at < message.size(); at += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = window;
+        event.type = at == 0 ? begin : more;
+        std::memcpy(event.data.data8, message.constData() + at, size_t(std::min<qsizetype>(20, message.size() - at)));
+        sendToRoot(c, event, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    }
 }
 
 }  // namespace
@@ -76,6 +110,34 @@ void bell()
         xcb_bell(c, 0);
         xcb_flush(c);
     }
+}
+
+void activate(QWindow* window, const QString& startupId)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    uint32_t timestamp = XCB_CURRENT_TIME;
+    if (!startupId.isEmpty()) {
+        const QByteArray token = startupId.toUtf8();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom(c, "_NET_STARTUP_ID"), atom(c, "UTF8_STRING"), 8,
+                            uint32_t(token.size()), token.constData());
+        // The launcher's time of the click, which focus-stealing prevention weighs.
+        static const QRegularExpression time(QStringLiteral("_TIME([0-9]+)$"));
+        if (const auto match = time.match(startupId); match.hasMatch())
+            timestamp = match.captured(1).toUInt();
+        endLaunchFeedback(c, id, token);
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = atom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 1;  // on behalf of an application
+    event.data.data32[1] = timestamp;
+    sendToRoot(c, event, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    xcb_flush(c);
 }
 
 }  // namespace Platform::X11

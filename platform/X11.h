@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWindow;
 
 namespace Platform::X11 {
@@ -8,5 +9,8 @@ namespace Platform::X11 {
 bool available();
 void setSticky(QWindow* window, bool sticky);
 void bell();
+// Asks the window manager to focus `window` for the launch that `startupId` names (empty: none),
+// and ends that launch's busy feedback.
+void activate(QWindow* window, const QString& startupId);
 
 }  // namespace Platform::X11

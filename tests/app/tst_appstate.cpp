@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -292,6 +293,74 @@ private slots:
         QCOMPARE(OrderStore::load(), ids(before));
         QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
         QCOMPARE(stored(), before);
+    }
+
+    void failedWriteKeepsTheArrangement_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("afterRevert");
+        // Stored A, B, C; shown C, A, B; then the user drags A to the end: C, B, A.
+        QTest::newRow("add") << "add" << QStringList{"C", "B", "A"};
+        QTest::newRow("delete in the middle") << "delete B" << QStringList{"C", "B", "A"};
+        QTest::newRow("drag while the write is on its way") << "add, then drag C to the end" << QStringList{"B", "A", "C"};
+    }
+    void failedWriteKeepsTheArrangement()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, afterRevert);
+        const QList<Account> accounts = storeABC();
+        OrderStore::save({accounts[2].id, accounts[0].id, accounts[1].id});
+        Fixture f;
+        QVERIFY(f.unlock());
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"C", "A", "B"}));
+        f.state.moveRow(1, 2);
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"C", "B", "A"}));
+
+        QVERIFY(KeyringControl::lockDefaultCollection());
+        if (change.startsWith(QStringLiteral("add")))
+            QCOMPARE(f.state.add({make("Dock", "D")}), 1);
+        else
+            f.state.deleteAccount(accounts[1]);
+        if (change.endsWith(QStringLiteral("drag C to the end")))
+            f.state.moveRow(0, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(f.state.errorMessage(), AppState::refusedWriteMessage, 10000);
+        QCOMPARE(labels(f.state.accounts()), afterRevert);
+        QCOMPARE(OrderStore::load(), ids(f.state.accounts()));
+        QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
+        QCOMPARE(stored(), accounts);
+    }
+
+    void newerVaultIsReadOnly()
+    {
+        const QList<Account> accounts = {make("Acme", "A"), make("Bank", "B", OtpType::hotp, 4)};
+        QJsonArray array;
+        for (const Account& account : accounts) {
+            QJsonObject object = account.toJson();
+            object.insert(QStringLiteral("icon"), QStringLiteral("bank.png"));
+            array.append(object);
+        }
+        const QJsonObject document{{QStringLiteral("format"), 3}, {QStringLiteral("accounts"), array},
+                                   {QStringLiteral("folders"), QJsonArray{QStringLiteral("work")}}};
+        const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
+        QVERIFY(SecretTool::store(bytes));
+
+        Fixture f;
+        QVERIFY(f.unlock());
+        QCOMPARE(f.state.accounts(), accounts);
+        QVERIFY(f.state.readOnly());
+        QCOMPARE(f.state.add({make("Dock", "D")}), 0);
+        f.state.requestDelete(accounts[0].id);
+        QVERIFY(!f.state.deleteCandidate());
+        QCOMPARE(f.state.errorMessage(), AppState::readOnlyMessage);
+        f.state.clearErrorMessage();
+        f.state.advance(accounts[1].id);
+        QCOMPARE(f.state.errorMessage(), AppState::readOnlyMessage);
+        QCOMPARE(f.state.accounts(), accounts);
+        f.state.moveRow(0, 1);  // the display order is ours alone and may still change
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"B", "A"}));
+        QTest::qWait(100);
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(SecretTool::lookup() == bytes);
     }
 
     void rapidChangesEndWithTheLatestList()

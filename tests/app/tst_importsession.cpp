@@ -171,6 +171,35 @@ private slots:
         QCOMPARE(labels(sheet.fixture.state.accounts()), (QStringList{"code0", "code1"}));
     }
 
+    void exportWithoutIdCollectsAllCodes()
+    {
+        // An encoder that leaves the id out (it is 0) still spreads one export over its codes.
+        const auto code = [](quint64 index) {
+            return migrationLink(entry("code" + QByteArray::number(index)) + varintField(2, 1) + varintField(3, 3)
+                                 + varintField(4, index));
+        };
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        sheet.session.ingest(code(0));
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已识别第 1/3 张，请继续导入剩余二维码"));
+        sheet.session.ingest(code(2));
+        QCOMPARE(sheet.session.collected(), 2);
+        QVERIFY(sheet.fixture.state.accounts().isEmpty());
+        sheet.session.ingest(exportCode(3, 1, 0));
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("导入完成，新增 3 个账号"));
+        QCOMPARE(labels(sheet.fixture.state.accounts()), (QStringList{"code0", "code1", "code2"}));
+        QVERIFY(sheet.fixture.settle());
+    }
+
+    void exportWithoutAccountsSaysSo()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        sheet.session.ingest(migrationLink(varintField(2, 1)));
+        QCOMPARE(sheet.session.errorText(), QStringLiteral("二维码中没有账号"));
+        QCOMPARE(sheet.closes.size(), 0);
+    }
+
     void exportAlreadyPresentStillCompletes()
     {
         Sheet sheet;

@@ -194,7 +194,16 @@ private slots:
         QTest::newRow("lone percent after decoding stays") << otpauth(QStringLiteral("totp/100%25?") + s) << QStringLiteral("|100%|") + secret + base;
         QTest::newRow("UTF-8 path") << otpauth(QStringLiteral("totp/%E8%85%BE%E8%AE%AF:%E5%B0%8F%E6%98%8E?") + s) << QStringLiteral("腾讯|小明|") + secret + base;
         QTest::newRow("plus stays plus") << otpauth(QStringLiteral("totp/a+b?issuer=A+B&") + s) << QStringLiteral("A+B|a+b|") + secret + base;
-        QTest::newRow("hotp ignores link counter") << otpauth(QStringLiteral("hotp/x?counter=5&") + s) << QStringLiteral("|x|") + secret + QStringLiteral("|1|6|30|1|0");
+        const auto hotp = [&](qint64 counter) { return QStringLiteral("|x|") + secret + QStringLiteral("|1|6|30|1|%1").arg(counter); };
+        QTest::newRow("hotp starts at its counter") << otpauth(QStringLiteral("hotp/x?counter=42&") + s) << hotp(42);
+        QTest::newRow("hotp counter with plus sign") << otpauth(QStringLiteral("hotp/x?counter=%2B7&") + s) << hotp(7);
+        QTest::newRow("hotp largest counter") << otpauth(QStringLiteral("hotp/x?counter=9223372036854775807&") + s) << hotp(std::numeric_limits<qint64>::max());
+        QTest::newRow("hotp negative counter is 0") << otpauth(QStringLiteral("hotp/x?counter=-3&") + s) << hotp(0);
+        QTest::newRow("hotp counter beyond 64 bits is 0") << otpauth(QStringLiteral("hotp/x?counter=9223372036854775808&") + s) << hotp(0);
+        QTest::newRow("hotp unreadable counter is 0") << otpauth(QStringLiteral("hotp/x?counter=4x&") + s) << hotp(0);
+        QTest::newRow("hotp first counter item wins") << otpauth(QStringLiteral("hotp/x?counter=&counter=9&") + s) << hotp(0);
+        QTest::newRow("hotp without counter") << otpauth(QStringLiteral("hotp/x?") + s) << hotp(0);
+        QTest::newRow("totp ignores a counter") << otpauth(QStringLiteral("totp/x?counter=42&") + s) << QStringLiteral("|x|") + secret + base;
         QTest::newRow("HOTP in capitals is time-based") << otpauth(QStringLiteral("HOTP/x?") + s) << QStringLiteral("|x|") + secret + base;
         QTest::newRow("unknown host is time-based") << otpauth(QStringLiteral("other/x?") + s) << QStringLiteral("|x|") + secret + base;
         QTest::newRow("no host") << otpauth(QStringLiteral("/x?") + s) << QStringLiteral("|x|") + secret + base;

@@ -165,26 +165,38 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QList<Account>>("accounts");
         QTest::addColumn<bool>("needsReown");
-        QTest::newRow("format 2") << document(2, accounts) << accounts << false;
-        QTest::newRow("format 2 with a trailing line break") << document(2, accounts) + '\n' << accounts << false;
-        QTest::newRow("format 2.0") << document(2.0, accounts) << accounts << false;
-        QTest::newRow("format 3") << document(3, accounts) << accounts << false;
-        QTest::newRow("format 1") << document(1, accounts) << accounts << true;
-        QTest::newRow("format 2, no accounts") << document(2, {}) << QList<Account>{} << false;
-        QTest::newRow("bare array") << bareArray(accounts) << accounts << true;
-        QTest::newRow("empty bare array") << bareArray({}) << QList<Account>{} << true;
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("format 2") << document(2, accounts) << accounts << false << false;
+        QTest::newRow("format 2 with a trailing line break") << document(2, accounts) + '\n' << accounts << false << false;
+        QTest::newRow("format 2.0") << document(2.0, accounts) << accounts << false << false;
+        QTest::newRow("format 3") << document(3, accounts) << accounts << false << true;
+        QJsonObject newer = QJsonDocument::fromJson(document(3, accounts)).object();
+        QJsonArray newerAccounts = newer.value(QStringLiteral("accounts")).toArray();
+        QJsonObject first = newerAccounts.first().toObject();
+        first.insert(QStringLiteral("icon"), QStringLiteral("acme.png"));
+        newerAccounts.replace(0, first);
+        newer.insert(QStringLiteral("accounts"), newerAccounts);
+        newer.insert(QStringLiteral("folders"), QJsonArray{QStringLiteral("work")});
+        QTest::newRow("format 3 with keys of its own")
+            << QJsonDocument(newer).toJson(QJsonDocument::Compact) << accounts << false << true;
+        QTest::newRow("format 1") << document(1, accounts) << accounts << true << false;
+        QTest::newRow("format 2, no accounts") << document(2, {}) << QList<Account>{} << false << false;
+        QTest::newRow("bare array") << bareArray(accounts) << accounts << true << false;
+        QTest::newRow("empty bare array") << bareArray({}) << QList<Account>{} << true << false;
         QTest::newRow("indented bare array")
-            << QJsonDocument(jsonArray(accounts)).toJson(QJsonDocument::Indented) << accounts << true;
+            << QJsonDocument(jsonArray(accounts)).toJson(QJsonDocument::Indented) << accounts << true << false;
     }
     void documentsWrittenByAnotherClient()
     {
         QFETCH(QByteArray, stored);
         QFETCH(QList<Account>, accounts);
         QFETCH(bool, needsReown);
+        QFETCH(bool, readOnly);
         QVERIFY(SecretTool::store(stored));
         const VaultLoadResult result = Vault::load(nullptr);
         QCOMPARE(result.accounts, accounts);
         QCOMPARE(result.needsReown, needsReown);
+        QCOMPARE(result.readOnly, readOnly);
     }
 
     void emptyItemIsAnEmptyVault()
@@ -243,6 +255,36 @@ private slots:
         Vault::save(replacement, nullptr);
         QCOMPARE(SecretTool::itemCount(), 1);
         QVERIFY(SecretTool::lookup() == document(2, replacement));
+    }
+
+    void severalItemsOnlyTheNewestIsUsed()
+    {
+        // Two items that both match, told apart by an attribute of their own.
+        const auto storeTagged = [](const QString& tag, const QByteArray& secret) {
+            return SecretTool::run(QStringList{QStringLiteral("store"), QStringLiteral("--label=") + tag}
+                                       + SecretTool::itemAttributes() + QStringList{QStringLiteral("tag"), tag},
+                                   secret)
+                       .exitCode
+                == 0;
+        };
+        const auto lookupTagged = [](const QString& tag) {
+            return SecretTool::run(QStringList{QStringLiteral("lookup")} + SecretTool::itemAttributes()
+                                   + QStringList{QStringLiteral("tag"), tag})
+                .output;
+        };
+        const QByteArray older = document(2, {make(1, QStringLiteral("older"))});
+        const QByteArray newer = document(2, {make(2, QStringLiteral("newer"))});
+        QVERIFY(storeTagged(QStringLiteral("older"), older));
+        QTest::qWait(1100);  // the keyring keeps modification times in whole seconds
+        QVERIFY(storeTagged(QStringLiteral("newer"), newer));
+        QCOMPARE(SecretTool::itemCount(), 2);
+
+        QCOMPARE(Vault::load(nullptr).accounts.first().label, QStringLiteral("newer"));
+        const QList<Account> saved{make(3, QStringLiteral("saved"))};
+        Vault::save(saved, nullptr);
+        QVERIFY(lookupTagged(QStringLiteral("newer")) == document(2, saved));
+        QVERIFY(lookupTagged(QStringLiteral("older")) == older);
+        QCOMPARE(Vault::load(nullptr).accounts, saved);
     }
 
     void listThatWouldNotReadBackIsNotSaved_data()

@@ -21,6 +21,8 @@ int main(int argc, char* argv[])
     // resident. QT_QUICK_BACKEND still chooses another one.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Two processes would each write their own list over the other's.
+    Platform::SingleInstance instance(QStringLiteral(KELDRIN_APP_ID));
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Keldrin"));
     QGuiApplication::setDesktopFileName(QStringLiteral(KELDRIN_APP_ID));
@@ -28,8 +30,6 @@ int main(int argc, char* argv[])
     // Every control is drawn to our own measures on top of the plain style, whatever the desktop's.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    // Two processes would each write their own list over the other's.
-    Platform::SingleInstance instance(QStringLiteral(KELDRIN_APP_ID));
     if (!instance.claim())
         return 0;
 

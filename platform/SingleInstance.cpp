@@ -58,6 +58,12 @@ private:
 SingleInstance::SingleInstance(const QString& applicationId, QObject* parent)
     : QObject(parent), m_applicationId(applicationId)
 {
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    if (!startupId.isEmpty())
+        m_platformData.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(startupId));
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (!activationToken.isEmpty())
+        m_platformData.insert(QStringLiteral("activation-token"), QString::fromUtf8(activationToken));
 }
 
 QString SingleInstance::objectPath(const QString& applicationId)
@@ -95,16 +101,9 @@ bool SingleInstance::claim()
 
 bool SingleInstance::activateRunningInstance(QDBusConnection& bus) const
 {
-    QVariantMap platformData;
-    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
-    if (!startupId.isEmpty())
-        platformData.insert(QStringLiteral("desktop-startup-id"), QString::fromUtf8(startupId));
-    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
-    if (!activationToken.isEmpty())
-        platformData.insert(QStringLiteral("activation-token"), QString::fromUtf8(activationToken));
     QDBusMessage activate = QDBusMessage::createMethodCall(m_applicationId, objectPath(m_applicationId),
                                                            applicationInterface, QStringLiteral("Activate"));
-    activate << platformData;
+    activate << m_platformData;
     const QDBusMessage reply = bus.call(activate, QDBus::Block, 10000);
     // No reply at all: the instance is there but busy; it still owns the list, so this one ends.
     return reply.type() == QDBusMessage::ReplyMessage || reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply");

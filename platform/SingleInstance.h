@@ -4,6 +4,7 @@
 
 class QDBusConnection;
 #include <QString>
+#include <QVariantMap>
 
 namespace Platform {
 
@@ -14,6 +15,7 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
+    // Made before the QGuiApplication, which takes the launch's startup token out of the environment.
     explicit SingleInstance(const QString& applicationId, QObject* parent = nullptr);
 
     // True when this process should run. False when another instance runs and was asked to show
@@ -36,6 +38,7 @@ private:
     bool activateRunningInstance(QDBusConnection& bus) const;
 
     QString m_applicationId;
+    QVariantMap m_platformData;  // this launch's startup token, for the instance already running
     bool m_quitting = false;
 };
 

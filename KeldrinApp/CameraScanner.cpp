@@ -22,10 +22,20 @@ bool deviceRefused(const QCameraDevice& device)
 
 }  // namespace
 
+CameraController::Devices CameraController::Devices::system()
+{
+    return {!QMediaDevices::videoInputs().isEmpty(), &QMediaDevices::defaultVideoInput};
+}
+
 CameraController::CameraController(QObject* parent) : CameraController(&KeldrinCore::Date::now, parent) {}
 
 CameraController::CameraController(QrFrameAnalyzer::Clock clock, QObject* parent)
-    : QObject(parent), m_hasCamera(!QMediaDevices::videoInputs().isEmpty())
+    : CameraController(std::move(clock), Devices::system(), parent)
+{
+}
+
+CameraController::CameraController(QrFrameAnalyzer::Clock clock, Devices devices, QObject* parent)
+    : QObject(parent), m_hasCamera(devices.any), m_defaultInput(std::move(devices.defaultInput))
 {
     m_sessionThread.setObjectName(QStringLiteral(KELDRIN_APP_ID ".camera.session"));
     m_analysisThread.setObjectName(QStringLiteral(KELDRIN_APP_ID ".camera.video"));
@@ -67,18 +77,40 @@ void CameraController::setVideoSink(QVideoSink* sink)
         return;
     if (m_sink)
         disconnect(m_sink, nullptr, this, nullptr);
+    disconnect(m_ownerGone);
     m_sink = sink;
     if (sink) {
         // Direct: frames arrive on the media backend's thread and only pass a flag here.
         connect(sink, &QVideoSink::videoFrameChanged, this, &CameraController::offerFrame, Qt::DirectConnection);
+        // A QObject announces its end before it deletes its children, so the preview's going is
+        // the last moment at which its sink is still whole; the sink's own signal comes too late.
+        QObject* owner = sink->parent() ? sink->parent() : sink;
+        m_ownerGone = connect(owner, &QObject::destroyed, this, [this] { setVideoSink(nullptr); }, Qt::DirectConnection);
     }
-    QMetaObject::invokeMethod(m_sessionContext, [this, sink] {
-        m_sessionSink = sink;
-        if (m_session)
-            m_session->setVideoSink(sink);
-    });
+    // Blocking: once this returns, the session never reaches a sink that is no longer set.
+    QMetaObject::invokeMethod(m_sessionContext, [this, sink] { attachOnSessionThread(sink); },
+                              Qt::BlockingQueuedConnection);
     emit videoSinkChanged();
 }
+
+void CameraController::attachOnSessionThread(QVideoSink* sink)
+{
+    m_sessionSink = sink;
+    if (m_session)
+        m_session->setVideoSink(sink);
+}
+
+template <typename T>
+T CameraController::readOnSessionThread(T (CameraController::*member)() const)
+{
+    T value{};
+    QMetaObject::invokeMethod(m_sessionContext, [&] { value = (this->*member)(); }, Qt::BlockingQueuedConnection);
+    return value;
+}
+
+bool CameraController::sessionHasSink() { return readOnSessionThread(&CameraController::sessionSink) != nullptr; }
+
+bool CameraController::sessionRunning() { return readOnSessionThread(&CameraController::wantsRunning); }
 
 void CameraController::offerFrame(const QVideoFrame& frame)
 {
@@ -103,14 +135,15 @@ void CameraController::startOnSessionThread()
 {
     if (m_wantsRunning)
         return;
-    m_wantsRunning = true;
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
+    // Running only once a device is there: a start that found none must not stop the next one.
+    const QCameraDevice device = m_defaultInput ? m_defaultInput() : QCameraDevice();
     if (device.isNull())
         return;
     if (deviceRefused(device)) {
         QMetaObject::invokeMethod(this, &CameraController::setDenied);
         return;
     }
+    m_wantsRunning = true;
     if (!m_session) {
         m_session = new QMediaCaptureSession;
         m_camera = new QCamera(device);

@@ -8,7 +8,10 @@
 #include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class QCamera;
+class QCameraDevice;
 class QMediaCaptureSession;
 
 // The scan tab's camera. Threads:
@@ -25,16 +28,28 @@ class CameraController : public QObject {
     Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
 
 public:
+    // Where the camera comes from: whether any exists, and the one to open now (null: none).
+    struct Devices {
+        bool any = false;
+        std::function<QCameraDevice()> defaultInput;
+        static Devices system();
+    };
+
     explicit CameraController(QObject* parent = nullptr);
     explicit CameraController(QrFrameAnalyzer::Clock clock, QObject* parent = nullptr);
+    CameraController(QrFrameAnalyzer::Clock clock, Devices devices, QObject* parent = nullptr);
     ~CameraController() override;
 
     bool denied() const { return m_denied; }
     // Without a video input no capture session is made: an idle test pattern would burn a core.
     bool hasCamera() const { return m_hasCamera; }
     QVideoSink* videoSink() const { return m_sink; }
-    // The preview's sink: its frames are also what gets analysed.
+    // The preview's sink: its frames are also what gets analysed. The session lets go of it as
+    // soon as the sink's owner (the preview) goes, before the sink itself is torn down.
     void setVideoSink(QVideoSink* sink);
+    // Whether the capture session holds a sink, and whether it was started: as the session thread sees them.
+    bool sessionHasSink();
+    bool sessionRunning();
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
@@ -52,10 +67,17 @@ private:
     void setDenied();
     void startOnSessionThread();
     void stopOnSessionThread();
+    void attachOnSessionThread(QVideoSink* sink);
+    template <typename T>
+    T readOnSessionThread(T (CameraController::*member)() const);
+    QVideoSink* sessionSink() const { return m_sessionSink; }
+    bool wantsRunning() const { return m_wantsRunning; }
 
     bool m_denied = false;
     bool m_hasCamera = false;
+    std::function<QCameraDevice()> m_defaultInput;
     QPointer<QVideoSink> m_sink;
+    QMetaObject::Connection m_ownerGone;
 
     QThread m_sessionThread;
     QThread m_analysisThread;
@@ -63,6 +85,6 @@ private:
     QObject* m_sessionContext = nullptr;       // lives on the session thread
     QCamera* m_camera = nullptr;               // session thread only
     QMediaCaptureSession* m_session = nullptr; // session thread only
-    QPointer<QVideoSink> m_sessionSink;        // session thread only
-    bool m_wantsRunning = false;               // session thread only
+    QVideoSink* m_sessionSink = nullptr;       // session thread only
+    bool m_wantsRunning = false;               // session thread only: started on a device
 };

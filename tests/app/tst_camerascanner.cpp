@@ -299,6 +299,43 @@ private slots:
         QVERIFY(near(shown.pixelColor(80, 65), bottomLeft));
     }
 
+    void previewGoingFirstTakesItsSinkFromTheSession()
+    {
+        CameraController camera;
+        auto* preview = new QObject;
+        auto* sink = new QVideoSink(preview);
+        camera.setVideoSink(sink);
+        QVERIFY(camera.sessionHasSink());
+        QSignalSpy changed(&camera, &CameraController::videoSinkChanged);
+        delete preview;
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(camera.videoSink(), nullptr);
+        QVERIFY(!camera.sessionHasSink());
+        // A new preview is taken up as usual.
+        QVideoSink next;
+        camera.setVideoSink(&next);
+        QVERIFY(camera.sessionHasSink());
+        camera.setVideoSink(nullptr);
+    }
+
+    void startWithoutADeviceTriesAgainNextTime()
+    {
+        // The camera was unplugged between opening the tab and starting it.
+        int lookups = 0;
+        CameraController::Devices devices{true, [&lookups] {
+                                              ++lookups;
+                                              return QCameraDevice();
+                                          }};
+        CameraController camera([] { return KeldrinCore::Date{}; }, devices);
+        QVERIFY(camera.hasCamera());
+        camera.start();
+        QVERIFY(!camera.sessionRunning());
+        camera.start();
+        QVERIFY(!camera.sessionRunning());
+        QCOMPARE(lookups, 2);
+        QVERIFY(!camera.denied());
+    }
+
     void withoutACameraNothingStarts()
     {
         if (!QMediaDevices::videoInputs().isEmpty())

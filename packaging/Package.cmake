@@ -4,8 +4,8 @@ set(CPACK_PACKAGE_NAME keldrin)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "Keldrin developers <dev@keldrin.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-factor authenticator for the desktop")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "two-factor authenticator for the desktop
-One window shows the current TOTP or HOTP code of every account with a
+# The summary above is the synopsis; this is the extended description below it.
+set(CPACK_PACKAGE_DESCRIPTION "One window shows the current TOTP or HOTP code of every account with a
 countdown ring; a click copies a code. Accounts come in from export QR codes,
 otpauth links, the webcam, screenshots or a form. All secrets live in one item
 of the login keyring (Secret Service), and the window unlocks after the user

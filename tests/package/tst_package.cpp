@@ -192,7 +192,7 @@ private slots:
     void lintianFindsNoFault()
     {
         const Run lintian = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
-                                                             QStringLiteral("--info"), m_deb}, 5 * 60 * 1000);
+                                                             QStringLiteral("--display-info"), m_deb}, 5 * 60 * 1000);
         qInfo("lintian: %s", qPrintable(lintian.out.isEmpty() ? QStringLiteral("(nothing)") : lintian.out.trimmed()));
         QVERIFY2(lintian.status == 0, qPrintable(lintian.out));
     }

@@ -1,9 +1,11 @@
 #include "AppState.h"
+#include "CommandLine.h"
 #include "Lifetime.h"
 
 #include <platform/Clipboard.h>
 #include <platform/SingleInstance.h>
 #include <platform/WindowActivation.h>
+#include <platform/WindowSystem.h>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -16,6 +18,10 @@ Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
 
 int main(int argc, char* argv[])
 {
+    if (const auto status = CommandLine::handle(argc, argv))
+        return *status;
+    Platform::WindowSystem::chooseForSession();
+
     // The window changes a few small areas once a second all day long: the software renderer
     // repaints just those, where a GPU renderer redraws the whole window and keeps a driver
     // resident. QT_QUICK_BACKEND still chooses another one.

@@ -164,6 +164,7 @@ Rectangle {
                     spacing: 1
                     HeaderButton {
                         objectName: "pinButton"
+                        visible: Desktop.pinningAvailable
                         symbol: root.pinned ? "pin.fill" : "pin"
                         active: root.pinned
                         help: root.pinned ? "取消置顶" : "置顶窗口"

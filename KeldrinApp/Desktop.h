@@ -22,6 +22,7 @@ class Desktop : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
     Q_PROPERTY(QColor windowColor READ windowColor NOTIFY appearanceChanged)
     Q_PROPERTY(QColor separatorColor READ separatorColor NOTIFY appearanceChanged)
+    Q_PROPERTY(bool pinningAvailable READ pinningAvailable CONSTANT)
 
 public:
     explicit Desktop(QObject* parent = nullptr);
@@ -31,6 +32,7 @@ public:
     QColor windowColor() const { return m_appearance.window(); }
     QColor separatorColor() const { return m_appearance.separator(); }
     Platform::Appearance* appearance() { return &m_appearance; }
+    bool pinningAvailable() const { return m_pinning->available(); }
 
     Q_INVOKABLE void setPinned(QWindow* window, bool pinned);
     Q_INVOKABLE void startMove(QWindow* window);

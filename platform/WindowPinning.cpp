@@ -2,6 +2,7 @@
 
 #include "X11.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace Platform {
@@ -10,6 +11,11 @@ namespace {
 
 class SystemWindowPinning final : public WindowPinning {
 public:
+    bool available() const override
+    {
+        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    }
+
     void setPinned(QWindow* window, bool pinned) override
     {
         if (!window)

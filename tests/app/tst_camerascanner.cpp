@@ -4,13 +4,17 @@
 #include <CameraScanner.h>
 #include <FramePicture.h>
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QQuickWindow>
 #include <QVideoFrameFormat>
+
+#include <gst/gst.h>
 
 #include <cstring>
 
@@ -163,6 +167,17 @@ void compareQuarters(const QImage& picture, const QList<QColor>& wanted)
         if (!near(seen[i], wanted[i]))
             QFAIL(qPrintable(QStringLiteral("quarter %1 is %2, not %3").arg(i).arg(seen[i].name(), wanted[i].name())));
     }
+}
+
+// The multimedia plugin this process has loaded, by the name Qt gives its backends.
+QString loadedMediaBackend()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpression plugin(QStringLiteral("/plugins/multimedia/lib(\\w+)mediaplugin\\.so"));
+    const auto match = plugin.match(QString::fromUtf8(maps.readAll()));
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 }  // namespace
@@ -348,6 +363,21 @@ private slots:
         camera.start();
         QTest::qWait(50);
         QVERIFY(!camera.denied());
+    }
+
+    // The camera runs on Qt Multimedia's GStreamer backend, with GStreamer's V4L2 source for webcams.
+    void cameraBackendIsGStreamerWithAV4l2Source()
+    {
+        QMediaDevices::videoInputs();  // loads the backend
+        const QString backend = loadedMediaBackend();
+        qInfo("Qt Multimedia backend: %s", qPrintable(backend));
+        QCOMPARE(backend, QStringLiteral("gstreamer"));
+        QVERIFY(gst_is_initialized());
+        for (const char* element : {"v4l2src", "videoconvert", "videoscale"}) {
+            GstElementFactory* factory = gst_element_factory_find(element);
+            QVERIFY2(factory, element);
+            gst_object_unref(factory);
+        }
     }
 };
 

@@ -1,0 +1,61 @@
+// The application's window started as the app starts it, for tst_waylandsession: once the window
+// is on screen it prints "platform=<name> window=<id> pin=<visible|hidden>"; each "pin" line on
+// standard input then presses the pin button and is answered with "pinned".
+#include <AppState.h>
+
+#include <platform/Clipboard.h>
+#include <platform/WindowSystem.h>
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
+
+int main(int argc, char* argv[])
+{
+    Platform::WindowSystem::chooseForSession();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppState state(Platform::Clipboard::system());
+    AppState::setInstance(&state);
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/Keldrin/Main.qml")));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    auto* pin = window->findChild<QQuickItem*>(QStringLiteral("pinButton"));
+    if (!pin)
+        return 1;
+
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+        static bool reported = false;
+        if (reported)
+            return;
+        reported = true;
+        std::printf("platform=%s window=%llu pin=%s\n", qPrintable(QGuiApplication::platformName()),
+                    static_cast<unsigned long long>(window->winId()), pin->isVisible() ? "visible" : "hidden");
+        std::fflush(stdout);
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin)) {
+            QCoreApplication::quit();
+            return;
+        }
+        QMetaObject::invokeMethod(pin, "activated");
+        std::printf("pinned\n");
+        std::fflush(stdout);
+    });
+    return app.exec();
+}

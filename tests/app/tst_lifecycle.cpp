@@ -4,6 +4,7 @@
 // test session's gnome-keyring, an X server, and a private bus where the keyring is silent.
 #include "../support/AppFixture.h"
 #include "../support/SecretTool.h"
+#include "../support/XQueries.h"
 #include "../support/XServer.h"
 
 #include <KeldrinCore/Base32.h>
@@ -120,34 +121,17 @@ public:
             return found;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attributes);
-            if (viewable && property(children[i], XCB_ATOM_WM_CLASS).toLower().contains("keldrin"))
+            if (XQueries::viewable(m_c, children[i])
+                && XQueries::property(m_c, children[i], XCB_ATOM_WM_CLASS).toLower().contains("keldrin"))
                 found << children[i];
         }
         free(tree);
         return found;
     }
 
-    QByteArray property(xcb_window_t window, xcb_atom_t name)
+    QByteArray property(xcb_window_t window, const char* name)
     {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-        QByteArray value;
-        if (reply)
-            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
-        free(reply);
-        return value;
-    }
-
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return result;
+        return XQueries::property(m_c, window, XQueries::atom(m_c, name));
     }
 
 private:
@@ -197,7 +181,7 @@ private slots:
         const QList<xcb_window_t> windows = x.appWindows();
         QCOMPARE(windows.size(), 1);
         // The first instance took the launch's token to come forward with.
-        QTRY_COMPARE(x.property(windows.first(), x.atom("_NET_STARTUP_ID")), QByteArray("launcher-7_TIME4242"));
+        QTRY_COMPARE(x.property(windows.first(), "_NET_STARTUP_ID"), QByteArray("launcher-7_TIME4242"));
 
         first.signal(SIGTERM);
         QVERIFY(first.process.waitForFinished(25000));

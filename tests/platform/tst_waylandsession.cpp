@@ -2,6 +2,8 @@
 // default the window goes through XWayland and pinning reaches the X window manager; a user who
 // chooses native Wayland gets no pin button. An X connection of the test watches what a window
 // manager sees.
+#include "../support/XQueries.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,14 +47,7 @@ public:
             xcb_disconnect(m_c);
     }
 
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char* name) { return XQueries::atom(m_c, name); }
 
     QList<QList<uint32_t>> requests(const char* type, xcb_window_t window)
     {
@@ -70,14 +65,7 @@ public:
         return found;
     }
 
-    bool viewable(xcb_window_t window)
-    {
-        xcb_get_window_attributes_reply_t* reply =
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
-        const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(reply);
-        return result;
-    }
+    bool viewable(xcb_window_t window) { return XQueries::viewable(m_c, window); }
 
 private:
     xcb_connection_t* m_c = nullptr;

@@ -1,5 +1,6 @@
 // Pinning and moving the window on a real X server (Xvfb), observed from a second connection the
 // way a window manager sees them: EWMH requests to the root window and properties of the window.
+#include "../support/XQueries.h"
 #include "../support/XServer.h"
 
 #include <platform/WindowPinning.h>
@@ -95,14 +96,7 @@ public:
         xcb_flush(m_c);
     }
 
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char* name) { return XQueries::atom(m_c, name); }
 
     // The data of every request of `type` about `window` received so far.
     QList<QList<uint32_t>> requests(const char* type, xcb_window_t window)

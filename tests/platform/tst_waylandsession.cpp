@@ -56,13 +56,7 @@ public:
                 m_messages.push_back(*reinterpret_cast<xcb_client_message_event_t*>(event));
             free(event);
         }
-        QList<QList<uint32_t>> found;
-        const xcb_atom_t wanted = atom(type);
-        for (const xcb_client_message_event_t& message : m_messages) {
-            if (message.type == wanted && message.window == window)
-                found.append(QList<uint32_t>(message.data.data32, message.data.data32 + 5));
-        }
-        return found;
+        return XQueries::requests(m_messages, atom(type), window);
     }
 
     bool viewable(xcb_window_t window) { return XQueries::viewable(m_c, window); }

@@ -102,13 +102,7 @@ public:
     QList<QList<uint32_t>> requests(const char* type, xcb_window_t window)
     {
         handleEvents();
-        QList<QList<uint32_t>> found;
-        const xcb_atom_t wanted = atom(type);
-        for (const xcb_client_message_event_t& message : m_messages) {
-            if (message.type == wanted && message.window == window)
-                found.append(QList<uint32_t>(message.data.data32, message.data.data32 + 5));
-        }
-        return found;
+        return XQueries::requests(m_messages, atom(type), window);
     }
 
     std::optional<uint32_t> cardinal(xcb_window_t window, const char* name)

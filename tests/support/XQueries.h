@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // What the tests ask an X server about windows, the way a window manager sees them.
 namespace XQueries {
@@ -38,6 +40,18 @@ inline QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t 
         value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
     free(reply);
     return value;
+}
+
+// The data of the client messages of `type` about `window`, as a window manager received them.
+inline QList<QList<uint32_t>> requests(const std::vector<xcb_client_message_event_t>& messages, xcb_atom_t type,
+                                       xcb_window_t window)
+{
+    QList<QList<uint32_t>> found;
+    for (const xcb_client_message_event_t& message : messages) {
+        if (message.type == type && message.window == window)
+            found.append(QList<uint32_t>(message.data.data32, message.data.data32 + 5));
+    }
+    return found;
 }
 
 }  // namespace XQueries

@@ -1,6 +1,5 @@
 #include "SingleInstance.h"
 
-#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -28,15 +27,16 @@ QString startupToken(const QVariantMap& platformData)
     return {};
 }
 
-class ApplicationAdaptor : public QDBusAbstractAdaptor, protected QDBusContext {
+// The exported object itself, not an adaptor: only the object a call is delivered to has its context.
+class ApplicationObject : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    explicit ApplicationAdaptor(SingleInstance* parent) : QDBusAbstractAdaptor(parent), m_instance(parent) {}
+    explicit ApplicationObject(SingleInstance* instance) : QObject(instance), m_instance(instance) {}
 
 public slots:
-    void Activate(const QVariantMap& platformData)
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData)
     {
         // While quitting, the launch must wait and start afresh rather than count on this window.
         if (m_instance->isQuitting()) {
@@ -46,8 +46,11 @@ public slots:
         emit m_instance->activated(startupToken(platformData));
     }
     // No files and no actions: either way the window is what was asked for.
-    void Open(const QStringList&, const QVariantMap& platformData) { Activate(platformData); }
-    void ActivateAction(const QString&, const QVariantList&, const QVariantMap& platformData) { Activate(platformData); }
+    Q_SCRIPTABLE void Open(const QStringList&, const QVariantMap& platformData) { Activate(platformData); }
+    Q_SCRIPTABLE void ActivateAction(const QString&, const QVariantList&, const QVariantMap& platformData)
+    {
+        Activate(platformData);
+    }
 
 private:
     SingleInstance* m_instance;
@@ -80,12 +83,12 @@ bool SingleInstance::claim()
         return true;
 
     // The object first, so whoever sees the name owned can already call it.
-    new ApplicationAdaptor(this);
+    auto* application = new ApplicationObject(this);
     // An instance that is quitting still owns the name until its last write is done: wait for it
     // rather than run beside it or hand over to a window that is going away.
     const QDeadlineTimer patience(std::chrono::seconds(30));
     do {
-        bus.registerObject(objectPath(m_applicationId), this, QDBusConnection::ExportAdaptors);
+        bus.registerObject(objectPath(m_applicationId), application, QDBusConnection::ExportScriptableSlots);
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
             m_applicationId, QDBusConnectionInterface::DontQueueService,
             QDBusConnectionInterface::DontAllowReplacement);

@@ -207,10 +207,22 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(probe.process.state(), QProcess::Running);
 
+        // A launch meanwhile neither hands over to the window that is going away nor runs beside
+        // it: it waits, and starts once the first has written and gone.
+        Child next(pam.environment());
+        next.process.start(QStringLiteral(LIFECYCLE_PROBE));
+        QTest::qWait(1000);
+        QCOMPARE(next.process.state(), QProcess::Running);
+        QVERIFY(next.lines.isEmpty());
+
         ::kill(pid_t(keyring.pid), SIGCONT);
         QVERIFY(probe.process.waitForFinished(20000));
         QVERIFY(probe.endedCleanly());
         QCOMPARE(labels(Vault::load(nullptr).accounts), (QStringList{"first", "second"}));
+        QVERIFY(next.waitFor(QStringLiteral("unlocked")));
+        next.signal(SIGTERM);
+        QVERIFY(next.process.waitForFinished(20000));
+        QVERIFY(next.endedCleanly());
     }
 
     void keyringThatRestartsIsUsedAgain()

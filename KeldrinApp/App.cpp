@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include <platform/Clipboard.h>
+#include <platform/ProcessHardening.h>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -13,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
 
 int main(int argc, char* argv[])
 {
+    Platform::hardenProcess();
     // The window changes a few small areas once a second all day long: the software renderer
     // repaints just those, where a GPU renderer redraws the whole window and keeps a driver
     // resident. QT_QUICK_BACKEND still chooses another one.

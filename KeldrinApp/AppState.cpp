@@ -20,6 +20,7 @@ using namespace KeldrinCore;
 
 const QString AppState::unlockReason = QStringLiteral("解锁 Keldrin 查看验证码");
 const QString AppState::refusedWriteMessage = QStringLiteral("未通过身份验证，改动未保存");
+const QString AppState::authUnavailableMessage = QStringLiteral("无法验证身份：系统身份验证不可用");
 
 namespace {
 
@@ -179,25 +180,34 @@ void AppState::unlock()
         return;
     setBusy(true);
     clearErrorMessage();
+    setUnlockProblem(QString());
     auto context = Biometrics::makeContext(unlockReason);
 
-    if (!Biometrics::available()) {
-        // Nothing to evaluate on this machine: open without a prompt.
-        loadVault(context);
-        return;
-    }
-    Biometrics::authenticate(context, unlockReason).then(this, [this, context](QFuture<bool> done) {
-        bool authenticated = false;
+    // Fails closed: the vault opens without a prompt only when PAM itself lets the user in
+    // without asking; a PAM that cannot start or errors keeps it locked.
+    Biometrics::evaluate(context, unlockReason).then(this, [this, context](QFuture<AuthResult> done) {
+        AuthResult result;
         try {
-            authenticated = done.result();
+            result = done.result();
         } catch (...) {
         }
-        if (!authenticated) {
+        if (result.status != AuthResult::Status::authenticated) {
+            if (result.status == AuthResult::Status::unavailable)
+                setUnlockProblem(result.detail.isEmpty() ? authUnavailableMessage
+                                                         : authUnavailableMessage + QLatin1Char('\n') + result.detail);
             setBusy(false);
             return;
         }
         loadVault(context);
     });
+}
+
+void AppState::setUnlockProblem(const QString& problem)
+{
+    if (m_unlockProblem == problem)
+        return;
+    m_unlockProblem = problem;
+    emit unlockProblemChanged();
 }
 
 void AppState::loadVault(std::shared_ptr<AuthContext> context)

@@ -47,11 +47,13 @@ class AppState : public QObject {
     Q_PROPERTY(AccountListModel* filteredAccounts READ model CONSTANT)
     Q_PROPERTY(Platform::AuthPrompt* authPrompt READ authPrompt CONSTANT)
     Q_PROPERTY(bool touchIDAvailable READ touchIDAvailable CONSTANT)
+    Q_PROPERTY(QString unlockProblem READ unlockProblem NOTIFY unlockProblemChanged)
 
 public:
     using Clock = std::function<KeldrinCore::Date()>;
     static const QString unlockReason;          // "解锁 Keldrin 查看验证码"
     static const QString refusedWriteMessage;   // "未通过身份验证，改动未保存"
+    static const QString authUnavailableMessage;  // "无法验证身份：系统身份验证不可用"
 
     explicit AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock = &KeldrinCore::Date::now,
                       std::chrono::milliseconds tick = std::chrono::seconds(1), QObject* parent = nullptr);
@@ -90,6 +92,9 @@ public:
 
     // Whether a fingerprint reader with enrolled fingers answers; read once at start.
     bool touchIDAvailable() const { return m_touchIDAvailable; }
+    // Why the last unlock could not even ask (the system cannot authenticate), with the
+    // authentication system's own words on a second line; empty otherwise.
+    QString unlockProblem() const { return m_unlockProblem; }
 
     // Puts a code on the clipboard as plain text; ignored while locked.
     Q_INVOKABLE void copy(const QString& code);
@@ -121,6 +126,7 @@ signals:
     void searchQueryChanged();
     void nowChanged();
     void accountsChanged();
+    void unlockProblemChanged();
 
 private:
     void tick();
@@ -128,6 +134,7 @@ private:
     void setAccounts(QList<KeldrinCore::Account> accounts);
     void setBusy(bool busy);
     void setLocked(bool locked);
+    void setUnlockProblem(const QString& problem);
     void loadVault(std::shared_ptr<KeldrinCore::AuthContext> context);
     void finishUnlock(std::shared_ptr<KeldrinCore::AuthContext> context, const KeldrinCore::VaultLoadResult& result);
     QList<KeldrinCore::Account> applyOrder(QList<KeldrinCore::Account> accounts) const;
@@ -149,6 +156,7 @@ private:
     QString m_searchQuery;
     KeldrinCore::Date m_now;
     bool m_touchIDAvailable = false;
+    QString m_unlockProblem;
 
     QTimer m_timer;
     std::chrono::milliseconds m_tick;  // the clock ticks on whole multiples of this

@@ -5,12 +5,14 @@
 #include <KeldrinCore/Biometrics.h>
 #include <KeldrinCore/OrderStore.h>
 #include <KeldrinCore/TOTP.h>
+#include <KeldrinCore/Wipe.h>
 #include <platform/Clipboard.h>
 
 #include <QHash>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -262,10 +264,28 @@ QList<Account> AppState::applyOrder(QList<Account> accounts) const
 void AppState::lock()
 {
     m_authContext.reset();
+    // Every copy of the list shares these buffers: the model's, the filtered ones, the writer's.
+    QList<Account> dropped = m_accounts;
+    if (m_deleteCandidate)
+        dropped.append(*m_deleteCandidate);
+    setDeleteCandidate(std::nullopt);
     setAccounts({});
     setLocked(true);
     // An import finished after locking would otherwise write an empty list plus its accounts.
     setImporting(false);
+
+    auto scrub = [this, dropped = std::move(dropped)]() mutable {
+        wipeSecrets(dropped);
+        m_writer.forget();
+        // Idle pool threads end, so their allocator caches are released and overwritten.
+        QThreadPool::globalInstance()->waitForDone(200);
+        scrubFreedMemory();
+    };
+    // A running write still reads the shared buffers: wipe once it is done.
+    if (m_writer.isBusy())
+        connect(&m_writer, &VaultWriter::idle, this, std::move(scrub), Qt::SingleShotConnection);
+    else
+        scrub();
 }
 
 void AppState::saveOrder(const QList<Account>& accounts)

@@ -31,6 +31,9 @@ public:
     void reown(QList<KeldrinCore::Account> accounts);
 
     bool isBusy() const { return m_running || m_pending.has_value(); }
+    // Wipes the secrets of the stored-list record and empties it; only while not busy, since a
+    // running write shares those buffers.
+    void forget();
 
 signals:
     // Emitted on the GUI thread when the latest write failed; knownStored() is what the vault holds.

@@ -11,6 +11,7 @@ Column {
     // Keeps input methods from learning or suggesting what is typed.
     property bool sensitive: false
     property alias text: input.text
+    readonly property alias inputMethodHints: input.inputMethodHints
     signal accepted()
     spacing: 4
 

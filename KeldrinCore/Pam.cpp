@@ -24,7 +24,7 @@ struct Conversation {
     AuthRequest prompt;
     bool cancelled = false;
     int questions = 0;   // in the current try
-    int notices = 0;
+    int asked = 0;       // in all tries
     QString lastError;   // the last PAM_ERROR_MSG text
 };
 
@@ -81,6 +81,7 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
             request.kind = messages[i]->msg_style == PAM_PROMPT_ECHO_OFF ? AuthRequest::Kind::secret
                                                                           : AuthRequest::Kind::text;
             ++conversation->questions;
+            ++conversation->asked;
             std::optional<QByteArray> answer = ask(request);
             if (!answer) {
                 conversation->cancelled = true;
@@ -103,7 +104,6 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
         case PAM_ERROR_MSG:
             request.kind = messages[i]->msg_style == PAM_TEXT_INFO ? AuthRequest::Kind::info
                                                                    : AuthRequest::Kind::error;
-            ++conversation->notices;
             if (request.kind == AuthRequest::Kind::error)
                 conversation->lastError = request.message;
             PromptChannel::post([request](AuthPrompter& prompter) { prompter.notify(request); });
@@ -168,10 +168,9 @@ AuthResult authenticate(const QByteArray& user, const AuthRequest& prompt)
         if (status == PAM_SUCCESS)
             status = pam_acct_mgmt(handle, 0);
     }
-    const bool involved = conversation.questions > 0 || conversation.notices > 0;
     if (status == PAM_SUCCESS && !conversation.cancelled) {
         result.status = AuthResult::Status::authenticated;
-    } else if (conversation.cancelled || (involved && (status == PAM_AUTH_ERR || status == PAM_MAXTRIES))) {
+    } else if (conversation.cancelled || (conversation.asked > 0 && (status == PAM_AUTH_ERR || status == PAM_MAXTRIES))) {
         result.status = AuthResult::Status::refused;
     } else {
         // A refusal nobody was asked for is a broken set-up, not an answer.

@@ -214,6 +214,10 @@ private slots:
             << QByteArray("auth required pam_deny.so\naccount required pam_permit.so\n") << true << false << false
             << locked;
         QTest::newRow("unknown user") << QByteArray() << true << true << false << locked;
+        QTest::newRow("a module that says why")
+            << QByteArray("auth required " PAM_WRAPPER_MODULES "/pam_chatty.so error\nauth required pam_deny.so\n"
+                          "account required pam_permit.so\n")
+            << true << false << false << locked;
     }
     void failsClosed()
     {
@@ -268,6 +272,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(lines[1]), AppState::authUnavailableMessage);
         if (!unknownUser && serviceFile)
             QVERIFY2(lines.size() >= 3 && !lines[2].isEmpty(), lines.join('|').constData());
+        if (stack.contains("pam_chatty"))
+            QCOMPARE(lines[2], QByteArray("Authentication generated an error"));
         QCOMPARE(SecretTool::lookup(), QByteArray("this is not a vault document"));
     }
 

@@ -1,5 +1,6 @@
 // Authenticates once with whatever PAM set-up it is started in and prints
-// "status=<authenticated|refused|unavailable> questions=<n>". Every question is refused.
+// "status=<authenticated|refused|unavailable> questions=<n> notices=<n> detail=<PAM's words>".
+// Every question is refused.
 #include <KeldrinCore/Biometrics.h>
 
 #include <QCoreApplication>
@@ -13,12 +14,13 @@ namespace {
 class RefusingPrompter : public AuthPrompter {
 public:
     int questions = 0;
+    int notices = 0;
     void ask(const AuthRequest&, AuthReply reply) override
     {
         ++questions;
         reply.cancel();
     }
-    void notify(const AuthRequest&) override {}
+    void notify(const AuthRequest&) override { ++notices; }
     void finished(bool) override {}
 };
 
@@ -36,7 +38,8 @@ int main(int argc, char** argv)
             status = "authenticated";
         else if (watcher.result().status == AuthResult::Status::refused)
             status = "refused";
-        QTextStream(stdout) << "status=" << status << " questions=" << prompter.questions << '\n';
+        QTextStream(stdout) << "status=" << status << " questions=" << prompter.questions << " notices=" << prompter.notices
+                            << " detail=" << watcher.result().detail << '\n';
         app.quit();
     });
     const QString reason = QStringLiteral("probe");

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <security/pam_appl.h>
 #include <unistd.h>
 
 using namespace KeldrinCore;
@@ -265,19 +266,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("stack");  // none: no service file at all
         QTest::addColumn<QByteArray>("output");
+        const QByteArray chatty = PAM_WRAPPER_MODULES "/pam_chatty.so";
         QTest::newRow("user without a password: no prompt")
             << QByteArray("auth required pam_permit.so\naccount required pam_permit.so\n")
-            << QByteArray("status=authenticated questions=0\n");
-        QTest::newRow("no service file at all") << QByteArray() << QByteArray("status=unavailable questions=0\n");
+            << QByteArray("status=authenticated questions=0 notices=0 detail=\n");
+        QTest::newRow("notices reach the prompt")
+            << QByteArray("auth required " + chatty + " info\nauth required pam_permit.so\naccount required pam_permit.so\n")
+            << QByteArray("status=authenticated questions=0 notices=3 detail=\n");
+        QTest::newRow("no service file at all")
+            << QByteArray() << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_ABORT) + "\n");
         QTest::newRow("missing module")
             << QByteArray("auth required /nonexistent/pam_missing.so\naccount required pam_permit.so\n")
-            << QByteArray("status=unavailable questions=0\n");
+            << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_MODULE_UNKNOWN) + "\n");
         QTest::newRow("refused without asking")
             << QByteArray("auth required pam_deny.so\naccount required pam_permit.so\n")
-            << QByteArray("status=unavailable questions=0\n");
+            << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_AUTH_ERR) + "\n");
+        QTest::newRow("refused with the module's own words")
+            << QByteArray("auth required " + chatty + " error\nauth required pam_deny.so\naccount required pam_permit.so\n")
+            << QByteArray("status=unavailable questions=0 notices=3 detail=Authentication generated an error\n");
         QTest::newRow("account refused after authentication")
             << QByteArray("auth required pam_permit.so\naccount required pam_deny.so\n")
-            << QByteArray("status=unavailable questions=0\n");
+            << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_AUTH_ERR) + "\n");
     }
     void otherPamStacks()
     {
@@ -365,6 +374,8 @@ private slots:
     }
 
 private:
+    static QByteArray pamText(int status) { return pam_strerror(nullptr, status); }
+
     static QString currentUser()
     {
         QProcess id;

@@ -3,6 +3,7 @@
 #include "Fprintd.h"
 #include "Pam.h"
 #include "PromptChannel.h"
+#include "Wipe.h"
 
 #include <QPromise>
 
@@ -47,6 +48,7 @@ QFuture<AuthResult> evaluate(std::shared_ptr<AuthContext> context, const QString
         } catch (...) {
             result = AuthResult{};
         }
+        scrubStack();  // the typed password passed through the modules' frames
         if (result.status == AuthResult::Status::authenticated)
             context->markEvaluated();
         promise->addResult(result);

@@ -1,5 +1,6 @@
 #include "Wipe.h"
 
+#include <alloca.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
@@ -58,6 +59,14 @@ void scrubFreedMemory()
             free(block);
     }
     malloc_trim(0);
+}
+
+__attribute__((noinline)) void scrubStack()
+{
+    constexpr size_t depth = 128 * 1024;
+    char* below = static_cast<char*>(alloca(depth));
+    explicit_bzero(below, depth);
+    asm volatile("" : : "r"(below) : "memory");
 }
 
 }  // namespace KeldrinCore

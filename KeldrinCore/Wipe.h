@@ -26,4 +26,8 @@ void wipeSecrets(QList<Account>& accounts);
 // pages to the system.
 void scrubFreedMemory();
 
+// Zeroes the stack below the caller, where the calls it made left their locals (a parsed
+// document, a decrypted block); for worker threads whose stacks outlive the work.
+void scrubStack();
+
 }  // namespace KeldrinCore

@@ -3,6 +3,7 @@
 #include "Lifetime.h"
 
 #include <platform/Clipboard.h>
+#include <platform/ProcessHardening.h>
 #include <platform/SingleInstance.h>
 #include <platform/WindowActivation.h>
 #include <platform/WindowSystem.h>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
 {
     if (const auto status = CommandLine::handle(argc, argv))
         return *status;
+    Platform::hardenProcess();
     Platform::WindowSystem::chooseForSession();
 
     // The window changes a few small areas once a second all day long: the software renderer

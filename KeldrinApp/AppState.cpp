@@ -5,12 +5,14 @@
 #include <KeldrinCore/Biometrics.h>
 #include <KeldrinCore/OrderStore.h>
 #include <KeldrinCore/TOTP.h>
+#include <KeldrinCore/Wipe.h>
 #include <platform/Clipboard.h>
 
 #include <QHash>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,7 @@ using namespace KeldrinCore;
 const QString AppState::unlockReason = QStringLiteral("解锁 Keldrin 查看验证码");
 const QString AppState::refusedWriteMessage = QStringLiteral("未通过身份验证，改动未保存");
 const QString AppState::readOnlyMessage = QStringLiteral("此数据由更新版本的 Keldrin 写入，无法在此版本中修改");
+const QString AppState::authUnavailableMessage = QStringLiteral("无法验证身份：系统身份验证不可用");
 
 namespace {
 
@@ -237,25 +240,34 @@ void AppState::unlock()
         return;
     setBusy(true);
     clearErrorMessage();
+    setUnlockProblem(QString());
     auto context = Biometrics::makeContext(unlockReason);
 
-    if (!Biometrics::available()) {
-        // Nothing to evaluate on this machine: open without a prompt.
-        loadVault(context);
-        return;
-    }
-    Biometrics::authenticate(context, unlockReason).then(this, [this, context](QFuture<bool> done) {
-        bool authenticated = false;
+    // Fails closed: the vault opens without a prompt only when PAM itself lets the user in
+    // without asking; a PAM that cannot start or errors keeps it locked.
+    Biometrics::evaluate(context, unlockReason).then(this, [this, context](QFuture<AuthResult> done) {
+        AuthResult result;
         try {
-            authenticated = done.result();
+            result = done.result();
         } catch (...) {
         }
-        if (!authenticated) {
+        if (result.status != AuthResult::Status::authenticated) {
+            if (result.status == AuthResult::Status::unavailable)
+                setUnlockProblem(result.detail.isEmpty() ? authUnavailableMessage
+                                                         : authUnavailableMessage + QLatin1Char('\n') + result.detail);
             setBusy(false);
             return;
         }
         loadVault(context);
     });
+}
+
+void AppState::setUnlockProblem(const QString& problem)
+{
+    if (m_unlockProblem == problem)
+        return;
+    m_unlockProblem = problem;
+    emit unlockProblemChanged();
 }
 
 void AppState::loadVault(std::shared_ptr<AuthContext> context)
@@ -312,10 +324,28 @@ QList<Account> AppState::applyOrder(QList<Account> accounts) const
 void AppState::lock()
 {
     m_authContext.reset();
+    // Every copy of the list shares these buffers: the model's, the filtered ones, the writer's.
+    QList<Account> dropped = m_accounts;
+    if (m_deleteCandidate)
+        dropped.append(*m_deleteCandidate);
+    setDeleteCandidate(std::nullopt);
     setAccounts({});
     setLocked(true);
     // An import finished after locking would otherwise write an empty list plus its accounts.
     setImporting(false);
+
+    auto scrub = [this, dropped = std::move(dropped)]() mutable {
+        wipeSecrets(dropped);
+        m_writer.forget();
+        // Idle pool threads end, so their allocator caches are released and overwritten.
+        QThreadPool::globalInstance()->waitForDone(200);
+        scrubFreedMemory();
+    };
+    // A running write still reads the shared buffers: wipe once it is done.
+    if (m_writer.isBusy())
+        connect(&m_writer, &VaultWriter::idle, this, std::move(scrub), Qt::SingleShotConnection);
+    else
+        scrub();
 }
 
 void AppState::saveOrder(const QList<Account>& accounts)

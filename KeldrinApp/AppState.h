@@ -49,12 +49,14 @@ class AppState : public QObject {
     Q_PROPERTY(Platform::AuthPrompt* authPrompt READ authPrompt CONSTANT)
     Q_PROPERTY(bool touchIDAvailable READ touchIDAvailable CONSTANT)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
+    Q_PROPERTY(QString unlockProblem READ unlockProblem NOTIFY unlockProblemChanged)
 
 public:
     using Clock = std::function<KeldrinCore::Date()>;
     static const QString unlockReason;          // "解锁 Keldrin 查看验证码"
     static const QString refusedWriteMessage;   // "未通过身份验证，改动未保存"
     static const QString readOnlyMessage;       // "此数据由更新版本的 Keldrin 写入，无法在此版本中修改"
+    static const QString authUnavailableMessage;  // "无法验证身份：系统身份验证不可用"
 
     explicit AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock = &KeldrinCore::Date::now,
                       std::chrono::milliseconds tick = std::chrono::seconds(1), QObject* parent = nullptr);
@@ -99,6 +101,9 @@ public:
     // Waits, running events, until the running and the latest queued vault write are done or the
     // deadline passes; true when they are done. For quitting: nothing is lost that can be saved.
     bool finishWrites(QDeadlineTimer deadline);
+    // Why the last unlock could not even ask (the system cannot authenticate), with the
+    // authentication system's own words on a second line; empty otherwise.
+    QString unlockProblem() const { return m_unlockProblem; }
 
     // Puts a code on the clipboard as plain text; ignored while locked.
     Q_INVOKABLE void copy(const QString& code);
@@ -131,6 +136,7 @@ signals:
     void nowChanged();
     void accountsChanged();
     void readOnlyChanged();
+    void unlockProblemChanged();
 
 private:
     void tick();
@@ -141,6 +147,7 @@ private:
     void setReadOnly(bool readOnly);
     // False, with the reason shown, when the vault may not be changed.
     bool refuseChange();
+    void setUnlockProblem(const QString& problem);
     void loadVault(std::shared_ptr<KeldrinCore::AuthContext> context);
     void finishUnlock(std::shared_ptr<KeldrinCore::AuthContext> context, const KeldrinCore::VaultLoadResult& result);
     QList<KeldrinCore::Account> applyOrder(QList<KeldrinCore::Account> accounts) const;
@@ -163,6 +170,7 @@ private:
     KeldrinCore::Date m_now;
     bool m_touchIDAvailable = false;
     bool m_readOnly = false;
+    QString m_unlockProblem;
 
     QTimer m_timer;
     std::chrono::milliseconds m_tick;  // the clock ticks on whole multiples of this

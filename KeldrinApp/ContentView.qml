@@ -391,7 +391,7 @@ Rectangle {
                 }
                 Text {
                     id: protectionText
-                    text: AppState.touchIDAvailable ? "Touch ID 保护" : "设备密码保护"
+                    text: AppState.touchIDAvailable ? "指纹保护" : "设备密码保护"
                     font.pointSize: Theme.pt(10)
                     color: Theme.tertiary
                 }

@@ -8,7 +8,10 @@ Column {
     property string label
     property string placeholder
     property bool monospaced: false
+    // Keeps input methods from learning or suggesting what is typed.
+    property bool sensitive: false
     property alias text: input.text
+    readonly property alias inputMethodHints: input.inputMethodHints
     signal accepted()
     spacing: 4
 
@@ -30,6 +33,7 @@ Column {
         font.pointSize: Theme.pt(12)
         font.family: field.monospaced ? "monospace" : Qt.application.font.family
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                          | (field.sensitive ? Qt.ImhSensitiveData : Qt.ImhNone)
         selectByMouse: true
         Accessible.name: field.label
         background: Rectangle {

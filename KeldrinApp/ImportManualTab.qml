@@ -26,6 +26,7 @@ Column {
         label: "密钥"
         placeholder: "Base32，例如 QG7TNR4WLZ2MCVAE"
         monospaced: true
+        sensitive: true
         onAccepted: tab.add()
     }
 

@@ -29,9 +29,13 @@ std::optional<QString> decodeFile(const QUrl& url)
     if (!url.isLocalFile())
         return std::nullopt;
     QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.size() > QRCode::maxFileSize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return QRCode::decode(file.readAll());
+    // A pipe or device reports no size: read no more than the limit allows.
+    const QByteArray data = file.read(QRCode::maxFileSize + 1);
+    if (data.size() > QRCode::maxFileSize)
+        return std::nullopt;
+    return QRCode::decode(data);
 }
 
 }  // namespace

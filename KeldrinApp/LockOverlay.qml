@@ -115,6 +115,20 @@ Rectangle {
             }
         }
 
+        // Why the system could not even ask; the button stays for another try.
+        Text {
+            objectName: "unlockProblem"
+            width: parent.width
+            topPadding: 10
+            text: AppState.unlockProblem
+            visible: text !== "" && !overlay.prompt.active
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            lineHeight: 1.15
+            font.pointSize: Theme.pt(11)
+            color: Theme.secondary
+        }
+
         // The in-app authentication prompt: PAM's questions and messages, one at a time.
         Item { width: 1; height: overlay.prompt.active ? 18 : 0 }
         Rectangle {
@@ -128,6 +142,24 @@ Rectangle {
             color: Theme.card
             border.width: 0.8
             border.color: Theme.hairline
+
+            // A brief shake after a wrong password, as the system's own dialogs do.
+            SequentialAnimation {
+                id: shake
+                objectName: "shake"
+                readonly property real distance: 8
+                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: -shake.distance; duration: 45 }
+                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: shake.distance; duration: 70 }
+                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: -shake.distance / 2; duration: 60 }
+                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: 0; duration: 45 }
+            }
+            Connections {
+                target: overlay.prompt
+                function onWrongAnswer() {
+                    answer.clear()
+                    shake.restart()
+                }
+            }
 
             Column {
                 id: promptColumn
@@ -242,7 +274,8 @@ Rectangle {
         spacing: 5
         Icon { name: "key.fill"; size: 8.5; color: Theme.tertiary; anchors.verticalCenter: parent.verticalCenter }
         Text {
-            text: "密钥由系统钥匙串保管，读取需要 Touch ID"
+            objectName: "footnote"
+            text: "验证码的密钥保存在系统密钥环中，解锁后才会显示"
             font.pointSize: Theme.pt(10)
             color: Theme.tertiary
         }

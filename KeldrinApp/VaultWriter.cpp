@@ -1,6 +1,7 @@
 #include "VaultWriter.h"
 
 #include <KeldrinCore/Vault.h>
+#include <KeldrinCore/Wipe.h>
 
 #include <QEventLoop>
 #include <QFuture>
@@ -18,6 +19,12 @@ void VaultWriter::save(QList<Account> accounts, std::shared_ptr<AuthContext> con
 void VaultWriter::reown(QList<Account> accounts)
 {
     enqueue(Job{std::move(accounts), nullptr, true});
+}
+
+void VaultWriter::forget()
+{
+    Q_ASSERT(!isBusy());
+    wipeSecrets(m_knownStored);
 }
 
 void VaultWriter::enqueue(Job job)

@@ -34,6 +34,9 @@ public:
     bool isBusy() const { return m_running || m_pending.has_value(); }
     // Runs events until no write is running or queued, or the deadline passes; true when idle.
     bool waitUntilIdle(QDeadlineTimer deadline);
+    // Wipes the secrets of the stored-list record and empties it; only while not busy, since a
+    // running write shares those buffers.
+    void forget();
 
 signals:
     // Emitted on the GUI thread when the latest write failed; knownStored() is what the vault holds.

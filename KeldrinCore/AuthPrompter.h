@@ -22,6 +22,17 @@ struct AuthRequest {
     QString cancelTitle;    // "取消"
 };
 
+// How one device-owner authentication ended.
+struct AuthResult {
+    enum class Status {
+        authenticated,  // the owner passed, with or without a question
+        refused,        // wrong answers or a cancelled prompt: the owner was asked and said no
+        unavailable,    // the system could not authenticate at all (no user, no PAM, a module error)
+    };
+    Status status = Status::unavailable;
+    QString detail;  // the authentication system's own words on why, when it gave any
+};
+
 // The answer to one question. Copies share one answer: the first submit or cancel counts, and
 // when the last copy goes away unanswered the question counts as cancelled.
 class AuthReply {
@@ -51,6 +62,8 @@ public:
     virtual void ask(const AuthRequest& request, AuthReply reply) = 0;
     // A notice (Kind::info or Kind::error) to show while the conversation goes on.
     virtual void notify(const AuthRequest& request) = 0;
+    // The last answer was wrong and the question comes again.
+    virtual void rejected() {}
     // The conversation is over; the prompt can close.
     virtual void finished(bool authenticated) = 0;
 };

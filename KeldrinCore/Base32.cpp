@@ -1,8 +1,11 @@
 #include "Base32.h"
 
 #include "Text.h"
+#include "Wipe.h"
 
 #include <QList>
+
+#include <string.h>
 
 namespace KeldrinCore::Base32 {
 
@@ -25,24 +28,32 @@ std::optional<QByteArray> decode(const QString& text)
 {
     // Any code point other than the alphabet, "=" and space makes the text invalid, and a
     // combining mark can only join a removed or invalid character, so code points suffice.
-    const QString upper = Text::upper(text);
-    QByteArray output;
-    output.reserve(upper.size() * 5 / 8);
+    QString upper = Text::upper(text);
+    QList<uint> points = upper.toUcs4();
+    release(upper);
+    std::optional<QByteArray> output(std::in_place);
+    output->reserve(points.size() * 5 / 8);
     quint32 accumulator = 0;
     int bits = 0;
-    for (const char32_t c : upper.toUcs4()) {
+    for (const char32_t c : std::as_const(points)) {
         if (c == U'=' || c == U' ')
             continue;
         const int value = valueOf(c);
-        if (value < 0)
-            return std::nullopt;
+        if (value < 0) {
+            wipe(*output);
+            output.reset();
+            break;
+        }
         accumulator = ((accumulator << 5) | quint32(value)) & 0x1FFF;
         bits += 5;
         if (bits >= 8) {
             bits -= 8;
-            output.append(char((accumulator >> bits) & 0xFF));
+            output->append(char((accumulator >> bits) & 0xFF));
         }
     }
+    explicit_bzero(&accumulator, sizeof accumulator);
+    if (!points.isEmpty())
+        explicit_bzero(points.data(), size_t(points.size()) * sizeof(uint));
     return output;
 }
 

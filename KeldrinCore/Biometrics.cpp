@@ -3,6 +3,7 @@
 #include "Fprintd.h"
 #include "Pam.h"
 #include "PromptChannel.h"
+#include "Wipe.h"
 
 #include <QPromise>
 
@@ -25,13 +26,13 @@ std::shared_ptr<AuthContext> makeContext(const QString& reason)
     return std::make_shared<AuthContext>(reason, fallbackTitle, cancelTitle);
 }
 
-QFuture<bool> authenticate(std::shared_ptr<AuthContext> context, const QString& reason)
+QFuture<AuthResult> evaluate(std::shared_ptr<AuthContext> context, const QString& reason)
 {
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> future = promise->future();
+    auto promise = std::make_shared<QPromise<AuthResult>>();
+    QFuture<AuthResult> future = promise->future();
     promise->start();
     if (!context) {
-        promise->addResult(false);
+        promise->addResult(AuthResult{});
         promise->finish();
         return future;
     }
@@ -41,19 +42,26 @@ QFuture<bool> authenticate(std::shared_ptr<AuthContext> context, const QString& 
     prompt.cancelTitle = context->localizedCancelTitle();
     // A thread of its own: the conversation may wait on the user for as long as they like.
     std::thread([promise, context = std::move(context), prompt = std::move(prompt)] {
-        bool authenticated = false;
+        AuthResult result;
         try {
-            const QByteArray user = Pam::currentUser();
-            authenticated = Pam::canStart(user) && Pam::authenticate(user, prompt);
+            result = Pam::authenticate(Pam::currentUser(), prompt);
         } catch (...) {
-            authenticated = false;
+            result = AuthResult{};
         }
-        if (authenticated)
+        scrubStack();  // the typed password passed through the modules' frames
+        if (result.status == AuthResult::Status::authenticated)
             context->markEvaluated();
-        promise->addResult(authenticated);
+        promise->addResult(result);
         promise->finish();
     }).detach();
     return future;
+}
+
+QFuture<bool> authenticate(std::shared_ptr<AuthContext> context, const QString& reason)
+{
+    return evaluate(std::move(context), reason).then([](const AuthResult& result) {
+        return result.status == AuthResult::Status::authenticated;
+    });
 }
 
 QFuture<bool> authenticate(const QString& reason)

@@ -25,6 +25,8 @@ std::shared_ptr<AuthContext> makeContext(const QString& reason);
 // prompt, a wrong password, a missing prompter or any PAM error all give false.
 QFuture<bool> authenticate(std::shared_ptr<AuthContext> context, const QString& reason);
 QFuture<bool> authenticate(const QString& reason);
+// The same authentication, telling a refusal by the owner from a system that cannot authenticate.
+QFuture<AuthResult> evaluate(std::shared_ptr<AuthContext> context, const QString& reason);
 
 // Installs the in-app prompt (none: every question is refused). The prompter uninstalls itself
 // when it is destroyed.

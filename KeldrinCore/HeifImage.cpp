@@ -2,6 +2,9 @@
 
 #include <libheif/heif.h>
 
+#include <QImageReader>
+
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -15,11 +18,25 @@ bool looksLikeHeif(const QByteArray& data)
         != heif_filetype_no;
 }
 
+qint64 maxPixels()
+{
+    const int megabytes = QImageReader::allocationLimit();
+    if (megabytes <= 0)  // Qt's limit switched off: keep libheif's own
+        return std::numeric_limits<qint64>::max();
+    return qint64(megabytes) * 1024 * 1024 / 4;
+}
+
 QImage decodePrimary(const QByteArray& data)
 {
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
     if (!context)
         return {};
+    const qint64 pixelLimit = maxPixels();
+    // libheif limits each side; the side of a square of the allowed pixels, checked at parsing.
+    // The exact pixel count is checked below, before decoding.
+    if (pixelLimit < std::numeric_limits<qint64>::max())
+        heif_context_set_maximum_image_size_limit(
+            context.get(), int(std::min<qint64>(qint64(std::sqrt(double(pixelLimit))), std::numeric_limits<int>::max())));
     if (heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr).code
         != heif_error_Ok)
         return {};
@@ -28,6 +45,9 @@ QImage decodePrimary(const QByteArray& data)
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
         return {};
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle, heif_image_handle_release);
+    const qint64 declared = qint64(heif_image_handle_get_width(handle.get())) * heif_image_handle_get_height(handle.get());
+    if (declared <= 0 || declared > pixelLimit)
+        return {};
 
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code

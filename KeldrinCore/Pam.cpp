@@ -16,9 +16,16 @@ namespace KeldrinCore::Pam {
 
 namespace {
 
+// Up to three tries, as the system's own dialogs allow.
+constexpr int maxTries = 3;
+
+// Lives on the PAM worker thread.
 struct Conversation {
     AuthRequest prompt;
     bool cancelled = false;
+    int questions = 0;   // in the current try
+    int asked = 0;       // in all tries
+    QString lastError;   // the last PAM_ERROR_MSG text
 };
 
 std::optional<QByteArray> ask(const AuthRequest& request)
@@ -73,6 +80,8 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
                 return PAM_CONV_ERR;
             request.kind = messages[i]->msg_style == PAM_PROMPT_ECHO_OFF ? AuthRequest::Kind::secret
                                                                           : AuthRequest::Kind::text;
+            ++conversation->questions;
+            ++conversation->asked;
             std::optional<QByteArray> answer = ask(request);
             if (!answer) {
                 conversation->cancelled = true;
@@ -95,6 +104,8 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
         case PAM_ERROR_MSG:
             request.kind = messages[i]->msg_style == PAM_TEXT_INFO ? AuthRequest::Kind::info
                                                                    : AuthRequest::Kind::error;
+            if (request.kind == AuthRequest::Kind::error)
+                conversation->lastError = request.message;
             PromptChannel::post([request](AuthPrompter& prompter) { prompter.notify(request); });
             break;
         default:
@@ -133,23 +144,46 @@ bool canStart(const QByteArray& user)
     return status == PAM_SUCCESS;
 }
 
-bool authenticate(const QByteArray& user, const AuthRequest& prompt)
+AuthResult authenticate(const QByteArray& user, const AuthRequest& prompt)
 {
-    if (user.isEmpty())
-        return false;
-    Conversation conversation{prompt};
+    AuthResult result;
+    if (user.isEmpty()) {
+        PromptChannel::post([](AuthPrompter& prompter) { prompter.finished(false); });
+        return result;
+    }
+    Conversation conversation;
+    conversation.prompt = prompt;
     const pam_conv conv{converse, &conversation};
     pam_handle_t* handle = nullptr;
     int status = pam_start(serviceName, user.constData(), &conv, &handle);
-    if (status == PAM_SUCCESS)
-        status = pam_authenticate(handle, 0);
-    if (status == PAM_SUCCESS)
-        status = pam_acct_mgmt(handle, 0);
+    if (status == PAM_SUCCESS) {
+        for (int attempt = 1;; ++attempt) {
+            conversation.questions = 0;
+            status = pam_authenticate(handle, 0);
+            // Only a wrong answer to a question asked now is worth another try.
+            if (status != PAM_AUTH_ERR || conversation.cancelled || conversation.questions == 0 || attempt == maxTries)
+                break;
+            PromptChannel::post([](AuthPrompter& prompter) { prompter.rejected(); });
+        }
+        if (status == PAM_SUCCESS)
+            status = pam_acct_mgmt(handle, 0);
+    }
+    if (status == PAM_SUCCESS && !conversation.cancelled) {
+        result.status = AuthResult::Status::authenticated;
+    } else if (conversation.cancelled || (conversation.asked > 0 && (status == PAM_AUTH_ERR || status == PAM_MAXTRIES))) {
+        result.status = AuthResult::Status::refused;
+    } else {
+        // A refusal nobody was asked for is a broken set-up, not an answer.
+        result.status = AuthResult::Status::unavailable;
+        const char* text = status == PAM_SUCCESS ? nullptr : pam_strerror(handle, status);
+        result.detail = !conversation.lastError.isEmpty() ? conversation.lastError
+                                                          : QString::fromLocal8Bit(text ? text : "");
+    }
     if (handle)
         pam_end(handle, status);
-    const bool authenticated = status == PAM_SUCCESS && !conversation.cancelled;
+    const bool authenticated = result.status == AuthResult::Status::authenticated;
     PromptChannel::post([authenticated](AuthPrompter& prompter) { prompter.finished(authenticated); });
-    return authenticated;
+    return result;
 }
 
 }  // namespace KeldrinCore::Pam

@@ -13,9 +13,10 @@ inline constexpr const char* serviceName = "keldrin";
 QByteArray currentUser();
 // Whether a PAM transaction can be started for `user`.
 bool canStart(const QByteArray& user);
-// One authentication and account check. Questions go to the installed prompter, shown with the
-// texts of `prompt`; blocks until PAM is done, so it must not run on the prompter's thread.
-// True only when PAM succeeded and no question was cancelled.
-bool authenticate(const QByteArray& user, const AuthRequest& prompt);
+// One authentication and account check, with up to three tries after a wrong password.
+// Questions go to the installed prompter, shown with the texts of `prompt`; blocks until PAM is
+// done, so it must not run on the prompter's thread. Authenticated only when PAM succeeded and no
+// question was cancelled; an unknown (empty) user or a PAM that cannot start is unavailable.
+AuthResult authenticate(const QByteArray& user, const AuthRequest& prompt);
 
 }  // namespace KeldrinCore::Pam

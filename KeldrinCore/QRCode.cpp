@@ -134,6 +134,8 @@ QImage localContrastStretched(const QImage& image)
 
 std::optional<QString> decode(const QByteArray& imageData)
 {
+    if (imageData.size() > maxFileSize)
+        return std::nullopt;
     const QImage image = firstImage(imageData);
     if (image.isNull())
         return std::nullopt;

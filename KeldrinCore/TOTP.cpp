@@ -2,12 +2,15 @@
 
 #include "Base32.h"
 #include "Text.h"
+#include "Wipe.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
+#include <string.h>
 #include <limits>
 
 namespace KeldrinCore {
@@ -32,7 +35,14 @@ QByteArray hmac(const QByteArray& key, const QByteArray& message, OtpAlgorithm a
     default:
         break;
     }
-    return QMessageAuthenticationCode::hash(message, key, hash);
+    // Padded here to the hash's block size, as HMAC does anyway: Qt would otherwise pad a copy of
+    // its own that it frees without wiping.
+    const qsizetype blockSize = hash == QCryptographicHash::Sha512 ? 128 : 64;
+    QByteArray padded(std::max(blockSize, key.size()), '\0');
+    memcpy(padded.data(), key.constData(), size_t(key.size()));
+    const QByteArray mac = QMessageAuthenticationCode::hash(message, padded, hash);
+    wipe(padded);
+    return mac;
 }
 
 OTPCode unsupportedResult(const Account& account)
@@ -76,12 +86,18 @@ QString hotp(const QByteArray& key, qint64 counter, qint64 digits, OtpAlgorithm 
 
 OTPCode generate(const Account& account, Date at)
 {
-    const auto key = Base32::decode(account.secret);
-    if (!key || account.digits < 0 || account.digits > maxDigits)
+    auto key = Base32::decode(account.secret);
+    if (!key || account.digits < 0 || account.digits > maxDigits) {
+        if (key)
+            wipe(*key);
         return unsupportedResult(account);
+    }
 
-    if (account.type == OtpType::hotp)
-        return OTPCode{hotp(*key, account.counter, account.digits, account.algorithm), 0, 0, false, true};
+    if (account.type == OtpType::hotp) {
+        OTPCode code{hotp(*key, account.counter, account.digits, account.algorithm), 0, 0, false, true};
+        wipe(*key);  // right after the HMAC
+        return code;
+    }
 
     const qint64 step = account.period >= 2 ? account.period : 1;
     const qint64 seconds = unixSeconds(at);
@@ -90,7 +106,9 @@ OTPCode generate(const Account& account, Date at)
     // Only reachable before 1970 with a step near the 64-bit limit.
     if (__builtin_sub_overflow(step, seconds % step, &remaining))
         remaining = std::numeric_limits<qint64>::max();
-    return OTPCode{hotp(*key, counter, account.digits, account.algorithm), remaining, step, false, false};
+    OTPCode code{hotp(*key, counter, account.digits, account.algorithm), remaining, step, false, false};
+    wipe(*key);  // right after the HMAC
+    return code;
 }
 
 }  // namespace TOTP

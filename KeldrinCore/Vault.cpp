@@ -63,6 +63,7 @@ QFuture<T> runInPool(Work work)
         } catch (...) {
             promise->setException(std::current_exception());
         }
+        scrubStack();  // the document passed through this thread's stack
         promise->finish();
     });
     return future;

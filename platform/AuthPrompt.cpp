@@ -4,6 +4,8 @@ namespace Platform {
 
 using KeldrinCore::AuthRequest;
 
+const QString AuthPrompt::wrongPasswordText = QStringLiteral("密码错误，请重试");
+
 void AuthPrompt::ask(const AuthRequest& request, KeldrinCore::AuthReply reply)
 {
     if (m_reply)
@@ -28,6 +30,15 @@ void AuthPrompt::notify(const AuthRequest& request)
     // A notice without a question is a fingerprint being asked for: offer the password.
     m_fallbackLabel = request.kind == AuthRequest::Kind::info ? request.fallbackTitle : QString();
     emit changed();
+}
+
+void AuthPrompt::rejected()
+{
+    // Stays open: the next question follows, and the notice stays until it is answered.
+    m_notice = wrongPasswordText;
+    m_noticeIsError = true;
+    emit changed();
+    emit wrongAnswer();
 }
 
 void AuthPrompt::finished(bool)

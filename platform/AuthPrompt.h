@@ -43,12 +43,17 @@ public:
 
     void ask(const KeldrinCore::AuthRequest& request, KeldrinCore::AuthReply reply) override;
     void notify(const KeldrinCore::AuthRequest& request) override;
+    void rejected() override;
     void finished(bool authenticated) override;
+
+    static const QString wrongPasswordText;  // "密码错误，请重试"
 
 signals:
     void changed();
     // A question arrived (tests answer it from here).
     void asked();
+    // The last answer was wrong; the view shakes the prompt.
+    void wrongAnswer();
 
 private:
     bool m_active = false;

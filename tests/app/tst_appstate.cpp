@@ -17,7 +17,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -168,12 +171,14 @@ private slots:
     void refusedUnlockStaysQuiet_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
-        QTest::newRow("cancelled") << std::optional<QString>();
-        QTest::newRow("wrong password") << std::optional(QStringLiteral("not the password"));
+        QTest::addColumn<int>("questions");
+        QTest::newRow("cancelled") << std::optional<QString>() << 1;
+        QTest::newRow("wrong password three times") << std::optional(QStringLiteral("not the password")) << 3;
     }
     void refusedUnlockStaysQuiet()
     {
         QFETCH(std::optional<QString>, answer);
+        QFETCH(int, questions);
         storeABC();
         Fixture f;
         f.answerWith(answer);
@@ -185,7 +190,130 @@ private slots:
         QVERIFY(f.state.locked());
         QVERIFY(f.state.accounts().isEmpty());
         QVERIFY(!f.state.error());
-        QCOMPARE(asked.size(), 1);
+        QVERIFY(f.state.unlockProblem().isEmpty());
+        QCOMPARE(asked.size(), questions);
+    }
+
+    // Each set-up runs in a child, since pam_wrapper reads the service files when a process starts.
+    // The vault holds a document that cannot be read, so a read would show as an error.
+    void failsClosed_data()
+    {
+        QTest::addColumn<QByteArray>("stack");      // empty: the session's working stack
+        QTest::addColumn<bool>("serviceFile");
+        QTest::addColumn<bool>("unknownUser");
+        QTest::addColumn<bool>("passwordFileMissing");
+        QTest::addColumn<QByteArray>("output");
+        const QByteArray locked = "locked=1 accounts=0 error=0 questions=0\n";
+        QTest::newRow("working stack: the vault is read") << QByteArray() << true << false << false
+                                                          << QByteArray("locked=1 accounts=0 error=1 questions=1\n");
+        QTest::newRow("no service file at all") << QByteArray() << false << false << false << locked;
+        QTest::newRow("a module that errors") << QByteArray() << true << false << true << locked;
+        QTest::newRow("a module that cannot load")
+            << QByteArray("auth required /nonexistent/pam_missing.so\naccount required pam_permit.so\n") << true
+            << false << false << locked;
+        QTest::newRow("refused without asking")
+            << QByteArray("auth required pam_deny.so\naccount required pam_permit.so\n") << true << false << false
+            << locked;
+        QTest::newRow("unknown user") << QByteArray() << true << true << false << locked;
+        QTest::newRow("a module that says why")
+            << QByteArray("auth required " PAM_WRAPPER_MODULES "/pam_chatty.so error\nauth required pam_deny.so\n"
+                          "account required pam_permit.so\n")
+            << true << false << false << locked;
+    }
+    void failsClosed()
+    {
+        QFETCH(QByteArray, stack);
+        QFETCH(bool, serviceFile);
+        QFETCH(bool, unknownUser);
+        QFETCH(bool, passwordFileMissing);
+        QFETCH(QByteArray, output);
+        QVERIFY(SecretTool::store("this is not a vault document"));
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString services = dir.filePath(QStringLiteral("pam"));
+        QVERIFY(QDir().mkpath(services));
+        environment.insert(QStringLiteral("PAM_WRAPPER_SERVICE_DIR"), services);
+        if (serviceFile) {
+            QFile working(qEnvironmentVariable("PAM_WRAPPER_SERVICE_DIR") + QStringLiteral("/keldrin"));
+            QVERIFY(working.open(QIODevice::ReadOnly));
+            QFile file(services + QStringLiteral("/keldrin"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stack.isEmpty() ? working.readAll() : stack);
+        }
+        if (passwordFileMissing)
+            environment.insert(QStringLiteral("PAM_MATRIX_PASSWD"), dir.filePath(QStringLiteral("missing")));
+        if (unknownUser) {
+            // Name service answers from files that know another user only.
+            QFile passwd(dir.filePath(QStringLiteral("passwd")));
+            QVERIFY(passwd.open(QIODevice::WriteOnly));
+            passwd.write("someone:x:54321:54321:Someone:/nonexistent:/bin/false\n");
+            QFile group(dir.filePath(QStringLiteral("group")));
+            QVERIFY(group.open(QIODevice::WriteOnly));
+            group.write("someone:x:54321:\n");
+            environment.insert(QStringLiteral("NSS_WRAPPER_PASSWD"), passwd.fileName());
+            environment.insert(QStringLiteral("NSS_WRAPPER_GROUP"), group.fileName());
+            environment.insert(QStringLiteral("LD_PRELOAD"),
+                               environment.value(QStringLiteral("LD_PRELOAD")) + QStringLiteral(" " NSS_WRAPPER_LIBRARY));
+        }
+
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.start(QStringLiteral(UNLOCK_PROBE), {});
+        QVERIFY(probe.waitForFinished(20000));
+        const QList<QByteArray> lines = probe.readAllStandardOutput().split('\n');
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines[0] + '\n', output);
+        if (output.contains("error=1")) {
+            QVERIFY(lines[1].isEmpty());
+            return;
+        }
+        // Says why under the button, with PAM's own words where it gave any.
+        QCOMPARE(QString::fromUtf8(lines[1]), AppState::authUnavailableMessage);
+        if (!unknownUser && serviceFile)
+            QVERIFY2(lines.size() >= 3 && !lines[2].isEmpty(), lines.join('|').constData());
+        if (stack.contains("pam_chatty"))
+            QCOMPARE(lines[2], QByteArray("Authentication generated an error"));
+        QCOMPARE(SecretTool::lookup(), QByteArray("this is not a vault document"));
+    }
+
+    void threeTriesThenQuiet()
+    {
+        Fixture f;
+        Platform::AuthPrompt* prompt = f.state.authPrompt();
+        QStringList notices;
+        QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt, [prompt, &notices] {
+            notices << prompt->notice();
+            prompt->submit(QStringLiteral("not the password"));
+        });
+        QSignalSpy shakes(prompt, &Platform::AuthPrompt::wrongAnswer);
+        f.state.unlock();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state.busy(), 20000);
+        // The prompt stayed open after the first two and said why; the third ended the attempt.
+        QCOMPARE(notices, (QStringList{QString(), QStringLiteral("密码错误，请重试"), QStringLiteral("密码错误，请重试")}));
+        QCOMPARE(shakes.size(), 2);
+        QVERIFY(!prompt->active());
+        QVERIFY(f.state.locked());
+        QVERIFY(!f.state.error());
+        QVERIFY(f.state.unlockProblem().isEmpty());
+    }
+
+    void wrongThenRightUnlocks()
+    {
+        storeABC();
+        Fixture f;
+        Platform::AuthPrompt* prompt = f.state.authPrompt();
+        int asked = 0;
+        QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt, [prompt, &asked] {
+            prompt->submit(++asked == 1 ? QStringLiteral("not the password")
+                                        : qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD"));
+        });
+        f.state.unlock();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state.busy(), 20000);
+        QCOMPARE(asked, 2);
+        QVERIFY(!f.state.locked());
+        QCOMPARE(f.state.accounts().size(), 3);
     }
 
     void emptyVaultUnlocksEmpty()

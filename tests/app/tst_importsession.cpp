@@ -293,6 +293,30 @@ private slots:
         QVERIFY(sheet.closes.wait(3000));
     }
 
+    void fileSizeLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("50 MiB: read") << qint64(50) * 1024 * 1024 << true;
+        QTest::newRow("one byte more: refused unread") << qint64(50) * 1024 * 1024 + 1 << false;
+    }
+    void fileSizeLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        // A readable code with padding behind it: only the size can make it fail.
+        QTemporaryDir dir;
+        QFile file(writeFile(dir, QStringLiteral("big.png"), qrPng(keyLink(QStringLiteral("big")))));
+        QVERIFY(file.resize(size));
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        QSignalSpy done(&sheet.session, &ImportSession::decodingFinished);
+        QVERIFY(sheet.session.handleDrop({QUrl::fromLocalFile(file.fileName())}, {}));
+        QVERIFY(done.wait(20000));
+        QCOMPARE(sheet.session.errorText(), read ? QString() : ImportSession::noQrCodeText);
+        QCOMPARE(sheet.fixture.state.accounts().size(), read ? 1 : 0);
+    }
+
     void dropsThatHoldNoCode()
     {
         QTemporaryDir dir;

@@ -1,5 +1,6 @@
 // Authenticates once with whatever PAM set-up it is started in and prints
-// "authenticated=<0|1> questions=<n>". Every question is refused.
+// "status=<authenticated|refused|unavailable> questions=<n> notices=<n> detail=<PAM's words>".
+// Every question is refused.
 #include <KeldrinCore/Biometrics.h>
 
 #include <QCoreApplication>
@@ -13,12 +14,13 @@ namespace {
 class RefusingPrompter : public AuthPrompter {
 public:
     int questions = 0;
+    int notices = 0;
     void ask(const AuthRequest&, AuthReply reply) override
     {
         ++questions;
         reply.cancel();
     }
-    void notify(const AuthRequest&) override {}
+    void notify(const AuthRequest&) override { ++notices; }
     void finished(bool) override {}
 };
 
@@ -29,12 +31,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     RefusingPrompter prompter;
     Biometrics::setPrompter(&prompter);
-    QFutureWatcher<bool> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &app, [&] {
-        QTextStream(stdout) << "authenticated=" << int(watcher.result()) << " questions=" << prompter.questions
-                            << '\n';
+    QFutureWatcher<AuthResult> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<AuthResult>::finished, &app, [&] {
+        const char* status = "unavailable";
+        if (watcher.result().status == AuthResult::Status::authenticated)
+            status = "authenticated";
+        else if (watcher.result().status == AuthResult::Status::refused)
+            status = "refused";
+        QTextStream(stdout) << "status=" << status << " questions=" << prompter.questions << " notices=" << prompter.notices
+                            << " detail=" << watcher.result().detail << '\n';
         app.quit();
     });
-    watcher.setFuture(Biometrics::authenticate(QStringLiteral("probe")));
+    const QString reason = QStringLiteral("probe");
+    watcher.setFuture(Biometrics::evaluate(Biometrics::makeContext(reason), reason));
     return app.exec();
 }

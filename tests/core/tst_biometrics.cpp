@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <security/pam_appl.h>
 #include <unistd.h>
 
 using namespace KeldrinCore;
@@ -25,6 +26,7 @@ public:
     QString password;
     QList<AuthRequest> questions;
     QList<bool> finishes;
+    int rejections = 0;
 
     void ask(const AuthRequest& request, AuthReply reply) override
     {
@@ -47,6 +49,7 @@ public:
         }
     }
     void notify(const AuthRequest&) override {}
+    void rejected() override { ++rejections; }
     void finished(bool authenticated) override { finishes.append(authenticated); }
 
 private:
@@ -77,6 +80,7 @@ bool finishedWithin(const QFuture<bool>& future, int milliseconds)
 }  // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(AuthResult::Status)
 
 class TestBiometrics : public QObject {
     Q_OBJECT
@@ -116,18 +120,27 @@ private slots:
         QTest::addColumn<QList<Step>>("script");
         QTest::addColumn<bool>("passwordFileMissing");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("right password") << QList<Step>{Step::answer} << false << true;
-        QTest::newRow("right password, answered later") << QList<Step>{Step::answerLater} << false << true;
-        QTest::newRow("wrong password") << QList<Step>{Step::wrong} << false << false;
-        QTest::newRow("cancelled") << QList<Step>{Step::cancel} << false << false;
-        QTest::newRow("prompt dropped unanswered") << QList<Step>{Step::drop} << false << false;
-        QTest::newRow("PAM error, right password") << QList<Step>{Step::answer} << true << false;
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("rejections");
+        QTest::newRow("right password") << QList<Step>{Step::answer} << false << true << 1 << 0;
+        QTest::newRow("right password, answered later") << QList<Step>{Step::answerLater} << false << true << 1 << 0;
+        QTest::newRow("wrong, then right") << QList<Step>{Step::wrong, Step::answer} << false << true << 2 << 1;
+        QTest::newRow("wrong twice, then right")
+            << QList<Step>{Step::wrong, Step::wrong, Step::answer} << false << true << 3 << 2;
+        QTest::newRow("wrong three times: no fourth question")
+            << QList<Step>{Step::wrong, Step::wrong, Step::wrong, Step::answer} << false << false << 3 << 2;
+        QTest::newRow("wrong, then cancelled") << QList<Step>{Step::wrong, Step::cancel} << false << false << 2 << 1;
+        QTest::newRow("cancelled") << QList<Step>{Step::cancel} << false << false << 1 << 0;
+        QTest::newRow("prompt dropped unanswered") << QList<Step>{Step::drop} << false << false << 1 << 0;
+        QTest::newRow("PAM error, right password") << QList<Step>{Step::answer} << true << false << -1 << 0;
     }
     void authenticate()
     {
         QFETCH(QList<Step>, script);
         QFETCH(bool, passwordFileMissing);
         QFETCH(bool, expected);
+        QFETCH(int, questions);
+        QFETCH(int, rejections);
         if (passwordFileMissing)
             qputenv("PAM_MATRIX_PASSWD", passwordFile + ".missing");
 
@@ -142,16 +155,51 @@ private slots:
         QCOMPARE(future.result(), expected);
         QCOMPARE(context->isEvaluated(), expected);
         QTRY_COMPARE(prompter.finishes, QList<bool>{expected});
+        QCOMPARE(prompter.rejections, rejections);
 
-        if (!passwordFileMissing) {
-            QCOMPARE(prompter.questions.size(), 1);
-            const AuthRequest& question = prompter.questions.first();
-            QCOMPARE(question.kind, AuthRequest::Kind::secret);
-            QVERIFY(!question.message.isEmpty());
-            QCOMPARE(question.reason, reason);
-            QCOMPARE(question.fallbackTitle, QStringLiteral("使用密码"));
-            QCOMPARE(question.cancelTitle, QStringLiteral("取消"));
+        if (questions >= 0) {
+            QCOMPARE(prompter.questions.size(), questions);
+            for (const AuthRequest& question : prompter.questions) {
+                QCOMPARE(question.kind, AuthRequest::Kind::secret);
+                QVERIFY(!question.message.isEmpty());
+                QCOMPARE(question.reason, reason);
+                QCOMPARE(question.fallbackTitle, QStringLiteral("使用密码"));
+                QCOMPARE(question.cancelTitle, QStringLiteral("取消"));
+            }
         }
+    }
+
+    void evaluateTellsRefusalFromUnavailable_data()
+    {
+        QTest::addColumn<QList<Step>>("script");
+        QTest::addColumn<bool>("passwordFileMissing");
+        QTest::addColumn<AuthResult::Status>("status");
+        QTest::newRow("right password") << QList<Step>{Step::answer} << false << AuthResult::Status::authenticated;
+        QTest::newRow("cancelled") << QList<Step>{Step::cancel} << false << AuthResult::Status::refused;
+        QTest::newRow("wrong three times")
+            << QList<Step>{Step::wrong, Step::wrong, Step::wrong} << false << AuthResult::Status::refused;
+        QTest::newRow("password file missing") << QList<Step>{Step::answer} << true << AuthResult::Status::unavailable;
+    }
+    void evaluateTellsRefusalFromUnavailable()
+    {
+        QFETCH(QList<Step>, script);
+        QFETCH(bool, passwordFileMissing);
+        QFETCH(AuthResult::Status, status);
+        if (passwordFileMissing)
+            qputenv("PAM_MATRIX_PASSWD", passwordFile + ".missing");
+        ScriptedPrompter prompter;
+        prompter.script = script;
+        prompter.password = password;
+        Biometrics::setPrompter(&prompter);
+        QFuture<AuthResult> future = Biometrics::evaluate(Biometrics::makeContext(reason), reason);
+        QElapsedTimer timer;
+        timer.start();
+        while (!future.isFinished() && timer.elapsed() < 20000)
+            QTest::qWait(10);
+        QVERIFY(future.isFinished());
+        QCOMPARE(future.result().status, status);
+        // PAM's own words come along only where the system failed.
+        QCOMPARE(!future.result().detail.isEmpty(), status == AuthResult::Status::unavailable);
     }
 
     void withoutPrompterNothingUnlocks()
@@ -216,17 +264,29 @@ private slots:
     // Each stack runs in a child process, since PAM's configuration is read when a process starts.
     void otherPamStacks_data()
     {
-        QTest::addColumn<QByteArray>("stack");
+        QTest::addColumn<QByteArray>("stack");  // none: no service file at all
         QTest::addColumn<QByteArray>("output");
+        const QByteArray chatty = PAM_WRAPPER_MODULES "/pam_chatty.so";
         QTest::newRow("user without a password: no prompt")
             << QByteArray("auth required pam_permit.so\naccount required pam_permit.so\n")
-            << QByteArray("authenticated=1 questions=0\n");
+            << QByteArray("status=authenticated questions=0 notices=0 detail=\n");
+        QTest::newRow("notices reach the prompt")
+            << QByteArray("auth required " + chatty + " info\nauth required pam_permit.so\naccount required pam_permit.so\n")
+            << QByteArray("status=authenticated questions=0 notices=3 detail=\n");
+        QTest::newRow("no service file at all")
+            << QByteArray() << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_ABORT) + "\n");
         QTest::newRow("missing module")
             << QByteArray("auth required /nonexistent/pam_missing.so\naccount required pam_permit.so\n")
-            << QByteArray("authenticated=0 questions=0\n");
+            << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_MODULE_UNKNOWN) + "\n");
+        QTest::newRow("refused without asking")
+            << QByteArray("auth required pam_deny.so\naccount required pam_permit.so\n")
+            << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_AUTH_ERR) + "\n");
+        QTest::newRow("refused with the module's own words")
+            << QByteArray("auth required " + chatty + " error\nauth required pam_deny.so\naccount required pam_permit.so\n")
+            << QByteArray("status=unavailable questions=0 notices=3 detail=Authentication generated an error\n");
         QTest::newRow("account refused after authentication")
             << QByteArray("auth required pam_permit.so\naccount required pam_deny.so\n")
-            << QByteArray("authenticated=0 questions=0\n");
+            << QByteArray("status=unavailable questions=0 notices=0 detail=" + pamText(PAM_AUTH_ERR) + "\n");
     }
     void otherPamStacks()
     {
@@ -234,10 +294,11 @@ private slots:
         QFETCH(QByteArray, output);
         QTemporaryDir services;
         QVERIFY(services.isValid());
-        QFile file(services.filePath(QStringLiteral("keldrin")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(stack);
-        file.close();
+        if (!stack.isNull()) {
+            QFile file(services.filePath(QStringLiteral("keldrin")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stack);
+        }
 
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -313,6 +374,8 @@ private slots:
     }
 
 private:
+    static QByteArray pamText(int status) { return pam_strerror(nullptr, status); }
+
     static QString currentUser()
     {
         QProcess id;

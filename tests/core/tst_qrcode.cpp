@@ -1,9 +1,12 @@
 #include "../support/ImageFiles.h"
 #include "../support/QrImages.h"
 
+#include <KeldrinCore/HeifImage.h>
 #include <KeldrinCore/QRCode.h>
 
+#include <QImageReader>
 #include <QTest>
+#include <QtEndian>
 #include <QTransform>
 
 using namespace KeldrinCore;
@@ -85,6 +88,54 @@ private slots:
         if (file.isEmpty())
             QSKIP("libheif on this machine has no HEVC encoder");
         QCOMPARE(QRCode::decode(file), std::optional(keyLink));
+    }
+
+    // The pixel limit of Qt's own readers holds for HEIC as well, checked before decoding.
+    void heicWithinTheAllocationLimit_data()
+    {
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("6.6 MB of pixels under 8 MB") << 8 << true;
+        QTest::newRow("6.6 MB of pixels over 4 MB") << 4 << false;
+    }
+    void heicWithinTheAllocationLimit()
+    {
+        QFETCH(int, megabytes);
+        QFETCH(bool, decoded);
+        const QByteArray file = ImageFiles::heic(QrImages::screenshot(QrImages::barcode(keyLink, ZXing::BarcodeFormat::QRCode, 6), {1170, 1400}, {200, 300}));
+        if (file.isEmpty())
+            QSKIP("libheif on this machine has no HEVC encoder");
+        const int before = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(megabytes);
+        const auto text = QRCode::decode(file);
+        QImageReader::setAllocationLimit(before);
+        QCOMPARE(text, decoded ? std::optional(keyLink) : std::nullopt);
+    }
+
+    void heicDeclaringAHugeImageIsRefused()
+    {
+        QByteArray file = ImageFiles::heic(QrImages::barcode(keyLink, ZXing::BarcodeFormat::QRCode, 4));
+        if (file.isEmpty())
+            QSKIP("libheif on this machine has no HEVC encoder");
+        // Every image spatial extent box claims 30000 x 30000 pixels: 3.6 GB once decoded.
+        int patched = 0;
+        for (qsizetype at = file.indexOf("ispe"); at >= 0; at = file.indexOf("ispe", at + 4)) {
+            qToBigEndian(quint32(30000), file.data() + at + 8);
+            qToBigEndian(quint32(30000), file.data() + at + 12);
+            ++patched;
+        }
+        QVERIFY(patched > 0);
+        QVERIFY(HeifImage::maxPixels() < qint64(30000) * 30000);
+        QCOMPARE(QRCode::decode(file), std::nullopt);
+    }
+
+    void largeDataIsRefusedUnread()
+    {
+        QByteArray file = ImageFiles::encoded(QrImages::barcode(keyLink), "PNG");
+        file.resize(QRCode::maxFileSize, '\0');
+        QCOMPARE(QRCode::decode(file), std::optional(keyLink));
+        file.append('\0');
+        QCOMPARE(QRCode::decode(file), std::nullopt);
     }
 
     void findsNothing_data()

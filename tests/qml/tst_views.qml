@@ -59,6 +59,8 @@ TestCase {
         view = createTemporaryObject(contentView, test)
         verify(find("lockLayer").active)
         compare(find("footer").visible, false)
+        compare(find("footnote").text, "验证码的密钥保存在系统密钥环中，解锁后才会显示")
+        compare(find("subtitle").text, "输入设备密码后显示验证码")
         compare(find("addItem").enabled, false)
         compare(find("lockItem").enabled, false)
         compare(find("lockButton").opacity, 0.3)
@@ -92,12 +94,12 @@ TestCase {
         field.text = "wrong"
         keyClick(Qt.Key_Return)
         compare(field.text, "")
-        tryVerify(() => AppState.authPrompt.asking || !AppState.busy, 5000)
+        // The prompt stays, says why and shakes; the field is empty for the next try.
+        tryVerify(() => find("notice").text === "密码错误，请重试", 5000)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        verify(find("authPrompt").visible)
+        compare(field.text, "")
         compare(AppState.locked, true)
-        if (!AppState.busy) {
-            keyClick(Qt.Key_Return)
-            tryVerify(() => AppState.authPrompt.asking, 5000)
-        }
         Fixture.answerPrompts = true
         field.forceActiveFocus()
         keyClick(Qt.Key_Escape)
@@ -425,6 +427,12 @@ TestCase {
         open("none")
         openSheet(ImportTab.Manual)
         find("issuerField").text = "Acme"
+        // Input methods must neither learn nor complete nor capitalise the secret.
+        const hints = find("secretField").inputMethodHints
+        verify(hints & Qt.ImhSensitiveData)
+        verify(hints & Qt.ImhNoPredictiveText)
+        verify(hints & Qt.ImhNoAutoUppercase)
+        verify(!(find("issuerField").inputMethodHints & Qt.ImhSensitiveData))
         find("secretField").text = "   "
         compare(find("addManual").enabled, false, "blank secret: add is disabled")
         find("secretField").text = "jbsw y3dp"
@@ -546,6 +554,10 @@ TestCase {
         view = createTemporaryObject(contentView, test)
         tryVerify(() => AppState.authPrompt.asking, 5000)
         shoot("locked-prompt")
+        AppState.authPrompt.submit("not the password")
+        tryVerify(() => find("notice").text !== "" && AppState.authPrompt.asking, 5000)
+        wait(300)
+        shoot("locked-wrong-password")
         AppState.authPrompt.cancel()
         tryVerify(() => !AppState.busy, 5000)
         wait(250)

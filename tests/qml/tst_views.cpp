@@ -1,4 +1,5 @@
 #include "../support/KeyringControl.h"
+#include "../support/QrImages.h"
 
 #include <AppState.h>
 
@@ -10,6 +11,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -85,10 +89,46 @@ public:
 
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void clearClipboard() const { QGuiApplication::clipboard()->clear(); }
+    Q_INVOKABLE void setClipboardText(const QString& text) const { QGuiApplication::clipboard()->setText(text); }
+
+    // PNG files, one QR code of each text, as file URLs.
+    Q_INVOKABLE QStringList qrFiles(const QStringList& texts)
+    {
+        QStringList urls;
+        for (const QString& text : texts) {
+            const QString path = m_files.filePath(QStringLiteral("code%1.png").arg(++m_fileCount));
+            if (!QrImages::barcode(text).save(path))
+                return {};
+            urls << QUrl::fromLocalFile(path).toString();
+        }
+        return urls;
+    }
+
+    // A desktop portal on the private bus whose chooser answers with `uris`.
+    Q_INVOKABLE bool startPortal(const QStringList& uris)
+    {
+        m_portal.start(QStringLiteral(STAND_IN_PORTAL), uris);
+        return m_portal.waitForReadyRead(5000) && m_portal.readLine().trimmed() == "ready";
+    }
+    // What the chooser was asked, one line per request.
+    Q_INVOKABLE QString portalRequest()
+    {
+        if (!m_portal.canReadLine())
+            m_portal.waitForReadyRead(5000);
+        return QString::fromUtf8(m_portal.readLine().trimmed());
+    }
+    Q_INVOKABLE void stopPortal()
+    {
+        m_portal.terminate();
+        m_portal.waitForFinished(5000);
+    }
 
 private:
     AppState* m_state;
     bool m_answerPrompts = true;
+    QTemporaryDir m_files;
+    int m_fileCount = 0;
+    QProcess m_portal;
 };
 
 class Setup : public QObject {

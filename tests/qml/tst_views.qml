@@ -452,6 +452,38 @@ TestCase {
         compare(AppState.accountCount, 1)
     }
 
+    function test_chooserThroughThePortal() {
+        open("none")
+        const files = Fixture.qrFiles(["otpauth://totp/Portal:one?secret=JBSWY3DPEHPK3PXP&issuer=Portal",
+                                       "otpauth://totp/Portal:two?secret=GEZDGNBVGY3TQOJQ&issuer=Portal"])
+        compare(files.length, 2)
+        verify(Fixture.startPortal(files))
+        openSheet(ImportTab.Image)
+        mouseClick(find("chooseImages"))
+        compare(Fixture.portalRequest(),
+                "OpenFile title=选择图片 multiple=true filters=图片:image/png,image/jpeg,image/heic,image/heif,image/tiff,image/gif,image/bmp,image/*")
+        // Both chosen files reach the import, in one go.
+        tryCompare(AppState, "accountCount", 2, 5000)
+        verify(!find("fallbackDialog").active, "the desktop's chooser answered: no dialog of our own")
+        tryVerify(() => !AppState.isImporting, 3000)
+        Fixture.stopPortal()
+    }
+
+    function test_chooserFallsBackWithoutPortal() {
+        open("none")
+        openSheet(ImportTab.Image)
+        mouseClick(find("chooseImages"))
+        const fallback = find("fallbackDialog")
+        tryVerify(() => fallback.item !== null && fallback.item.visible, 5000, "Qt's own dialog is offered")
+        compare(fallback.item.title, "选择图片")
+        compare(fallback.item.fileMode, 1, "several files")
+        verify(!find("errorBanner"))
+        fallback.item.reject()
+        tryVerify(() => !fallback.item.visible, 2000)
+        verify(AppState.isImporting, "the sheet is still there")
+        verify(find("chooseImages").enabled)
+    }
+
     function test_sheetKeepsTheListFromHovering() {
         open("list")
         const first = row(0)

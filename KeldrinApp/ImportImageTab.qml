@@ -38,7 +38,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "photo.on.rectangle.angled"
                 size: 30
-                color: zone.targeted ? Theme.accent : Theme.secondary
+                color: zone.targeted ? Theme.accentText : Theme.secondary
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -40,7 +40,14 @@ TestCase {
         tryVerify(() => !find("lockLayer").active, 2000, "the overlay fades out")
     }
 
-    function find(name) { return findChild(view, name) }
+    // The import sheet is a popup: its items lie outside the view's own tree of items.
+    function find(name) {
+        const found = findChild(view, name)
+        if (found)
+            return found
+        const sheet = findChild(view, "importSheetRoot")
+        return sheet ? findChild(sheet, name) : null
+    }
 
     function row(index) { return find("accountList").itemAtIndex(index) }
 
@@ -482,6 +489,102 @@ TestCase {
         tryVerify(() => !fallback.item.visible, 2000)
         verify(AppState.isImporting, "the sheet is still there")
         verify(find("chooseImages").enabled)
+    }
+
+    function inside(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
+    function test_sheetOwnsTheKeyboard() {
+        open("none")
+        const field = find("searchField")
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Z)
+        compare(AppState.searchQuery, "z")
+        keySequence("Ctrl+N")
+        tryVerify(() => find("importPanel") !== null, 2000)
+        verify(!field.activeFocus, "opening takes the keyboard from the search field")
+        verify(inside(view.Window.activeFocusItem, find("importSheetRoot")))
+        keySequence("Ctrl+F")
+        verify(!field.activeFocus, "Ctrl+F does not reach behind the sheet")
+
+        mouseClick(find("importTab_链接"))
+        Fixture.setClipboardText("otpauth://totp/Paste:me?secret=JBSWY3DPEHPK3PXP&issuer=Paste")
+        keySequence("Ctrl+V")
+        compare(AppState.searchQuery, "z", "nothing went into the search field")
+        compare(AppState.accountCount, 1, "the link on the clipboard is imported")
+        tryVerify(() => !AppState.isImporting, 3000)
+        tryVerify(() => field.activeFocus, 1000, "closing gives the keyboard back")
+    }
+
+    function test_tabStaysInTheSheet() {
+        open("none")
+        find("searchField").forceActiveFocus()
+        openSheet(ImportTab.Manual)
+        const sheet = find("importSheetRoot")
+        const order = []
+        for (let i = 0; i < 14; ++i) {
+            keyClick(Qt.Key_Tab)
+            const item = view.Window.activeFocusItem
+            verify(inside(item, sheet), "Tab " + (i + 1) + " left the sheet for " + item)
+            order.push(item)
+        }
+        // Every control comes round again, the fields in reading order.
+        const fields = ["issuerField", "accountField", "secretField"].map(n => order.indexOf(findChild(find(n), "input")))
+        verify(fields[0] >= 0 && fields[0] < fields[1] && fields[1] < fields[2], order.map(i => i.objectName + "/" + i).join(" "))
+        const first = order[0]
+        verify(order.indexOf(first, 1) > 0, "the cycle comes back to its start")
+        verify(order.indexOf(find("importClose")) >= 0)
+        verify(order.indexOf(find("importTab_链接")) >= 0)
+        // Backwards too, and Return on a tab's cell switches to it.
+        find("importTab_链接").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(find("linkContent").session.tab, ImportTab.Link)
+        keyClick(Qt.Key_Backtab)
+        verify(inside(view.Window.activeFocusItem, sheet))
+        keyClick(Qt.Key_Escape)
+        verify(!AppState.isImporting, "Escape closes the sheet")
+        tryVerify(() => find("searchField").activeFocus, 1000)
+    }
+
+    function test_returnActsOnTheSheet() {
+        open("none")
+        openSheet(ImportTab.Manual)
+        find("secretField").text = "JBSWY3DPEHPK3PXP"
+        keyClick(Qt.Key_Return)
+        compare(AppState.accountCount, 1, "Return adds from the sheet itself")
+        compare(find("statusBanner").text, "已添加 1 个账号")
+        tryVerify(() => !AppState.isImporting, 3000)
+        // From a field, once only.
+        openSheet(ImportTab.Manual)
+        find("issuerField").text = "Once"
+        find("secretField").text = "GEZDGNBVGY3TQOJQ"
+        findChild(find("secretField"), "input").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(AppState.accountCount, 2)
+        compare(find("statusBanner").text, "已添加 1 个账号")
+        verify(!find("errorBanner"), "not added a second time")
+        tryVerify(() => !AppState.isImporting, 3000)
+    }
+
+    function test_tabStaysInTheAlert() {
+        open("list")
+        AppState.requestDelete(row(1).accountId)
+        const dialog = find("deleteDialog")
+        tryVerify(() => dialog.opened)
+        const seen = []
+        for (let i = 0; i < 4; ++i) {
+            keyClick(Qt.Key_Tab)
+            seen.push(view.Window.activeFocusItem.objectName)
+        }
+        compare(seen, ["cancelDelete", "confirmDelete", "cancelDelete", "confirmDelete"])
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !dialog.visible)
+        compare(AppState.accountCount, 4)
     }
 
     function test_sheetKeepsTheListFromHovering() {

@@ -80,6 +80,7 @@ Item {
                 objectName: "importButton"
                 focusPolicy: Qt.StrongFocus
                 Keys.onReturnPressed: clicked()
+                Accessible.onPressAction: clicked()
                 Keys.onEnterPressed: clicked()
                 implicitHeight: 28
                 implicitWidth: 84 + 20
@@ -106,6 +107,7 @@ Item {
                 objectName: "manualButton"
                 focusPolicy: Qt.StrongFocus
                 Keys.onReturnPressed: clicked()
+                Accessible.onPressAction: clicked()
                 Keys.onEnterPressed: clicked()
                 implicitHeight: 28
                 implicitWidth: 72 + 20

@@ -20,6 +20,8 @@ Button {
     font.weight: filled ? Font.DemiBold : Font.Normal
     Accessible.name: text
 
+    // The control's own press action does nothing in this Qt version.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
 

@@ -8,6 +8,7 @@
 #include <KeldrinCore/Vault.h>
 #include <platform/Clipboard.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -89,6 +90,26 @@ public:
 
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void clearClipboard() const { QGuiApplication::clipboard()->clear(); }
+    // What a screen reader finds on an item, and its "press" action.
+    Q_INVOKABLE QString accessibleName(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    Q_INVOKABLE int accessibleRole(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? int(iface->role()) : -1;
+    }
+    Q_INVOKABLE bool accessiblePress(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        if (!iface || !iface->actionInterface()
+            || !iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
     Q_INVOKABLE void setClipboardText(const QString& text) const { QGuiApplication::clipboard()->setText(text); }
 
     // PNG files, one QR code of each text, as file URLs.
@@ -138,6 +159,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // As when a screen reader is running: controls set up their accessibility only then.
+        QAccessible::setActive(true);
         m_state = std::make_unique<AppState>(Platform::Clipboard::system());
         AppState::setInstance(m_state.get());
         m_fixture = std::make_unique<Fixture>(m_state.get());

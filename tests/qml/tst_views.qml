@@ -587,6 +587,90 @@ TestCase {
         compare(AppState.accountCount, 4)
     }
 
+    function test_accessiblePress_data() {
+        const button = 0x2B, pageTab = 0x25
+        return [
+            { tag: "导入链接", tab: ImportTab.Link, item: "importLink", role: button },
+            { tag: "添加", tab: ImportTab.Manual, item: "addManual", role: button },
+            { tag: "选择图片…", tab: ImportTab.Image, item: "chooseImages", role: button },
+            { tag: "关闭", tab: ImportTab.Scan, item: "importClose", role: button },
+            { tag: "链接", tab: ImportTab.Manual, item: "importTab_链接", role: pageTab },
+        ]
+    }
+
+    function test_accessiblePress(data) {
+        open("none")
+        openSheet(data.tab)
+        if (data.item === "importLink")
+            find("linkEditor").text = "otpauth://totp/Reader:one?secret=JBSWY3DPEHPK3PXP&issuer=Reader"
+        if (data.item === "addManual")
+            find("secretField").text = "JBSWY3DPEHPK3PXP"
+        const item = find(data.item)
+        compare(Fixture.accessibleName(item), data.tag)
+        compare(Fixture.accessibleRole(item), data.role)
+        verify(Fixture.accessiblePress(item))
+        switch (data.item) {
+        case "importLink":
+        case "addManual":
+            compare(AppState.accountCount, 1)
+            tryVerify(() => !AppState.isImporting, 3000)
+            break
+        case "chooseImages":
+            tryVerify(() => find("fallbackDialog").item && find("fallbackDialog").item.visible, 5000)
+            find("fallbackDialog").item.reject()
+            break
+        case "importClose":
+            verify(!AppState.isImporting)
+            break
+        default:
+            compare(find("linkContent").session.tab, ImportTab.Link)
+        }
+        AppState.isImporting = false
+    }
+
+    function test_accessiblePressOnTheWindowsControls() {
+        open("list")
+        // The alert's button, and the alert itself announced with its text.
+        AppState.errorMessage = "写入失败"
+        tryVerify(() => find("errorDialog").opened)
+        const message = find("errorDialog").contentItem
+        compare(Fixture.accessibleRole(message), 0x08, "an alert")
+        compare(Fixture.accessibleName(message), "出错了")
+        verify(Fixture.accessiblePress(find("dismissError")))
+        tryCompare(AppState, "errorMessage", "")
+        tryVerify(() => !find("errorDialog").visible)
+        // The command bar and a card.
+        verify(Fixture.accessiblePress(find("pinButton")))
+        verify(view.pinned)
+        verify(Fixture.accessiblePress(find("pinButton")))
+        const card = findChild(rowNamed("GITHUB"), "card")
+        verify(Fixture.accessibleName(card).startsWith("GitHub"))
+        verify(Fixture.accessiblePress(card))
+        compare(Fixture.clipboardText(), rowNamed("GITHUB").code)
+        verify(Fixture.accessiblePress(find("importChip")))
+        verify(AppState.isImporting)
+        AppState.isImporting = false
+        verify(Fixture.accessiblePress(find("addItem")))
+        verify(AppState.isImporting)
+        AppState.isImporting = false
+        AppState.lock()
+        open("none")
+        verify(Fixture.accessiblePress(find("manualButton")))
+        compare(AppState.importTab, ImportTab.Manual)
+        verify(AppState.isImporting)
+        AppState.isImporting = false
+    }
+
+    function test_bannerIsAnnounced() {
+        open("none")
+        openSheet(ImportTab.Link)
+        find("linkContent").session.ingest("not a link")
+        const banner = find("errorBanner")
+        compare(Fixture.accessibleRole(banner), 0x08)
+        compare(Fixture.accessibleName(banner), "无法识别的格式")
+        AppState.isImporting = false
+    }
+
     function test_sheetKeepsTheListFromHovering() {
         open("list")
         const first = row(0)

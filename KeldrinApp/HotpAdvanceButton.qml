@@ -46,5 +46,5 @@ Item {
         onClicked: button.activated()
     }
     FocusRing { targetRadius: 12 }
-    HelpTip { shown: button.hovering; text: "用过了？生成下一个验证码" }
+    HelpTip { objectName: "advanceHelp"; shown: button.hovering; text: "用过了？生成下一个验证码" }
 }

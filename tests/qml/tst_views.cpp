@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QTextLayout>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -90,6 +91,23 @@ public:
 
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void clearClipboard() const { QGuiApplication::clipboard()->clear(); }
+    // The last line of `text` wrapped as a Text item of that font and width wraps it.
+    Q_INVOKABLE QString lastLine(const QString& text, const QFont& font, qreal width) const
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine last;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            last = line;
+        }
+        layout.endLayout();
+        return last.isValid() ? text.mid(last.textStart(), last.textLength()) : QString();
+    }
+
     // What a screen reader finds on an item, and its "press" action.
     Q_INVOKABLE QString accessibleName(QObject* item) const
     {

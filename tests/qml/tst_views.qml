@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls.Basic
 import Keldrin
 
 TestCase {
@@ -12,6 +13,14 @@ TestCase {
 
     Component { id: contentView; ContentView { width: 420; height: 600 } }
     Component { id: timerRing; TimerRing { period: 30 } }
+    Component {
+        id: accountRow
+        AccountRow {
+            width: 388
+            index: 0; accountId: ""; displayName: issuer; counterBased: false; code: "123456"
+            formattedCode: "123 456"; remaining: 20; step: 0; unsupported: false
+        }
+    }
 
     property var view: null
 
@@ -671,6 +680,150 @@ TestCase {
         AppState.isImporting = false
     }
 
+    function test_alertClearsHoverAndHelp() {
+        open("list")
+        const advance = findChild(rowNamed("ACME"), "advanceButton")
+        const help = findChild(advance, "advanceHelp")
+        mouseMove(advance, 12, 12)
+        tryVerify(() => advance.hovering)
+        tryVerify(() => help.visible, 2000)
+        // As when advancing fails: the alert comes up under the still pointer.
+        mouseClick(advance, 12, 12)
+        AppState.errorMessage = "写入失败"
+        tryVerify(() => find("errorDialog").opened)
+        tryVerify(() => !advance.hovering, 1000, "the alert takes the hover")
+        verify(!help.visible)
+        mouseMove(find("dismissError"), 10, 10)
+        mouseClick(find("dismissError"))
+        tryVerify(() => !find("errorDialog").visible)
+        wait(900)
+        verify(!advance.hovering, "no hover left behind once the pointer is elsewhere")
+        verify(!help.visible, "no help text left behind")
+        // The sheet takes it the same way.
+        mouseMove(advance, 12, 12)
+        tryVerify(() => advance.hovering)
+        openSheet(ImportTab.Link)
+        tryVerify(() => !advance.hovering, 1000)
+        wait(800)
+        verify(!help.visible)
+        AppState.isImporting = false
+    }
+
+    function test_sheetWidthFollowsNarrowWindow_data() {
+        return [ { tag: "380", width: 380, panel: 364 }, { tag: "420", width: 420, panel: 400 } ]
+    }
+
+    function test_sheetWidthFollowsNarrowWindow(data) {
+        open("none")
+        view.width = data.width
+        const panel = openSheet(ImportTab.Link)
+        compare(panel.width, data.panel)
+        const left = panel.mapToItem(view, 0, 0).x
+        verify(left >= 8 && left + panel.width <= data.width - 8, "left " + left)
+        AppState.isImporting = false
+        view.width = 420
+    }
+
+    function test_manualOverflowScrolls() {
+        open("none")
+        const panel = openSheet(ImportTab.Manual)
+        const body = find("importBody")
+        compare(body.ScrollBar.vertical.policy, ScrollBar.AlwaysOff, "nothing to scroll while closed")
+        find("advancedToggle").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => body.overflows, 1000)
+        compare(panel.height, 366, "the sheet keeps its height")
+        compare(body.ScrollBar.vertical.policy, ScrollBar.AlwaysOn)
+        verify(body.ScrollBar.vertical.visible)
+        // Scrolled to the end, the add button is inside the sheet.
+        body.ScrollBar.vertical.position = 1 - body.ScrollBar.vertical.size
+        wait(50)
+        const add = find("addManual")
+        const bottom = add.mapToItem(body, 0, add.height).y
+        verify(bottom <= body.height, "add button ends at " + bottom + " of " + body.height)
+        AppState.isImporting = false
+    }
+
+    function test_copiedTintIsOpaque() {
+        for (const dark of [false, true]) {
+            Theme.dark = dark
+            const row = createTemporaryObject(accountRow, test, { issuer: "GitHub", label: "alice" })
+            row.copied = true
+            const card = findChild(row, "card")
+            tryVerify(() => card.color.a === 1, 1000)
+            const a = Theme.accent, c = Theme.canvas
+            const expect = Qt.rgba(c.r + (a.r - c.r) * 0.07, c.g + (a.g - c.g) * 0.07, c.b + (a.b - c.b) * 0.07, 1)
+            tryVerify(() => Math.abs(card.color.r - expect.r) < 0.01 && Math.abs(card.color.g - expect.g) < 0.01
+                            && Math.abs(card.color.b - expect.b) < 0.01, 1000, card.color + " vs " + expect)
+        }
+    }
+
+    function test_rowHeightWhateverTheScript() {
+        const latin = createTemporaryObject(accountRow, test, { issuer: "GitHub", label: "alice@example.com" })
+        const chinese = createTemporaryObject(accountRow, test, { issuer: "微信", label: "张三的账号" })
+        const mixed = createTemporaryObject(accountRow, test, { issuer: "", label: "王五" })
+        compare(chinese.height, latin.height)
+        compare(mixed.height, latin.height)
+    }
+
+    function test_alertMessageKeepsItsTail() {
+        open("list")
+        let shortWithout = false
+        for (const r of ["GITHUB", "ACME", "BROKEN", "carol@mail.test"]) {
+            AppState.requestDelete(rowNamed(r).accountId)
+            tryVerify(() => find("deleteDialog").opened)
+            const message = findChild(find("deleteDialog").contentItem, "alertMessage")
+            const text = message.text.replace(/\u2060/g, "")
+            verify(text.endsWith("删除后需要重新导入才能恢复。"))
+            const lastLine = Fixture.lastLine(message.text, message.font, message.width).replace(/\u2060/g, "")
+            verify(lastLine.length >= 4, r + ": last line \"" + lastLine + "\"")
+            shortWithout = shortWithout || Fixture.lastLine(text, message.font, message.width).length <= 3
+            find("deleteDialog").close()
+            tryVerify(() => !find("deleteDialog").visible)
+        }
+        verify(shortWithout, "one of these names would leave a short last line")
+    }
+
+    function test_lockOverlayCentredAboveFootnote() {
+        Fixture.answerPrompts = false
+        verify(Fixture.store("none"))
+        view = createTemporaryObject(contentView, test)
+        const column = find("lockColumn")
+        const footnote = find("lockFootnote")
+        tryVerify(() => column.height > 0)
+        const centre = column.y + column.height / 2
+        verify(Math.abs(centre - footnote.y / 2) <= 1, centre + " vs " + footnote.y / 2)
+        AppState.authPrompt.cancel()
+        tryVerify(() => !AppState.busy, 5000)
+    }
+
+    function luminance(c) {
+        const lin = v => v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+    function over(top, alpha, under) {
+        return Qt.rgba(top.r * alpha + under.r * (1 - alpha), top.g * alpha + under.g * (1 - alpha),
+                       top.b * alpha + under.b * (1 - alpha), 1)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    function test_darkAccentTextContrast() {
+        Theme.dark = true
+        const text = Theme.accentText
+        const grounds = {
+            canvas: Theme.canvas,
+            banner: over(Theme.accent, 0.08, Theme.canvas),
+            chip: over(Theme.accent, 0.1, Theme.canvas),
+            badge: over(Theme.accent, 0.12, over(Theme.accent, 0.07, Theme.canvas)),
+        }
+        for (const name in grounds)
+            verify(contrast(text, grounds[name]) >= 4.5, name + ": " + contrast(text, grounds[name]).toFixed(2))
+        verify(contrast(Theme.accent, Theme.canvas) < 4.5, "the plain accent would not do")
+    }
+
     function test_sheetKeepsTheListFromHovering() {
         open("list")
         const first = row(0)
@@ -780,6 +933,9 @@ TestCase {
         mouseClick(view, onCard.x, onCard.y)
         wait(200)
         shoot("list")
+        findChild(rowNamed("ACME"), "card").forceActiveFocus()
+        wait(50)
+        shoot("list-focus")
         mouseMove(find("pinButton"), 12, 12)
         tryVerify(() => findChild(find("pinButton"), "helpTip").visible, 2000)
         wait(100)
@@ -826,6 +982,20 @@ TestCase {
             AppState.isImporting = false
             wait(50)
         }
+        // The narrowest window, and the manual form with its options open and focused.
+        view.width = 380
+        openSheet(ImportTab.Link)
+        shoot("import-narrow")
+        AppState.isImporting = false
+        view.width = 420
+        openSheet(ImportTab.Manual)
+        find("advancedToggle").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        wait(250)
+        shoot("import-manual-advanced")
+        AppState.isImporting = false
+        wait(50)
+
         const sheet = openSheet(ImportTab.Image)
         find("linkContent").session.ingest("otpauth-migration://offline?data=CiEKCmFiY2RlZmdoaWoSDUV4YW1wbGU6YWxpY2UgASgBMAIQARgDIAEoKg%3D%3D")
         wait(250)

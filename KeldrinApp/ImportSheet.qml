@@ -21,6 +21,27 @@ FocusScope {
 
     function close() { AppState.isImporting = false }
 
+    // A control reached with Tab in the scrolled body is scrolled into view.
+    function reveal(item) {
+        const flick = body.contentItem
+        let p = item
+        while (p && p !== flick)
+            p = p.parent
+        if (!p)
+            return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        const bottom = top + item.height
+        const maxY = Math.max(0, flick.contentHeight - flick.height)
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - 8)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(maxY, bottom - flick.height + 8)
+    }
+    Connections {
+        target: sheet.Window
+        function onActiveFocusItemChanged() { sheet.reveal(sheet.Window.activeFocusItem) }
+    }
+
     ImportSession {
         id: session
         state: AppState

@@ -741,6 +741,15 @@ TestCase {
         const add = find("addManual")
         const bottom = add.mapToItem(body, 0, add.height).y
         verify(bottom <= body.height, "add button ends at " + bottom + " of " + body.height)
+        // Reaching it with the keyboard from the top scrolls it into view too.
+        body.ScrollBar.vertical.position = 0
+        find("secretField").text = "JBSWY3DPEHPK3PXP"
+        findChild(find("secretField"), "input").forceActiveFocus()
+        for (let i = 0; i < 10 && !add.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(add.activeFocus, "Tab reaches the add button")
+        const shown = add.mapToItem(body, 0, add.height).y
+        verify(shown <= body.height && shown > 0, "add button ends at " + shown + " of " + body.height)
         AppState.isImporting = false
     }
 

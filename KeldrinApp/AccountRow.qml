@@ -95,7 +95,8 @@ Item {
         width: row.width
         implicitHeight: content.implicitHeight + 16
         radius: Theme.cardRadius
-        color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07)
+        // Opaque: accent at 7 % over the window, with nothing of the shadow beneath showing through.
+        color: row.copied ? Qt.tint(Theme.canvas, Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07))
                           : row.hovering ? Theme.cardHover : Theme.card
         border.width: 0.8
         border.color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.65) : Theme.hairline
@@ -106,6 +107,11 @@ Item {
         Accessible.name: row.displayName + "，验证码 " + row.code
         Accessible.description: "点按复制"
         Accessible.onPressAction: row.copyCode()
+        activeFocusOnTab: !row.lifted
+        Keys.onSpacePressed: row.copyCode()
+        Keys.onReturnPressed: row.copyCode()
+        Keys.onMenuPressed: menu.popup(12, card.height / 2)
+        FocusRing { targetRadius: Theme.cardRadius }
 
         MouseArea {
             id: cardArea
@@ -171,6 +177,7 @@ Item {
                 width: content.width - trailing.width - 10
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    id: firstLine
                     objectName: "firstLine"
                     width: parent.width
                     text: row.issuer !== "" ? row.issuer.toUpperCase() : row.label
@@ -180,8 +187,13 @@ Item {
                     color: Theme.tertiary
                     elide: Text.ElideRight
                     maximumLineCount: 1
+                    // The Latin font's line height for every script, so a Chinese name makes no taller row.
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.ceil(firstMetrics.height)
+                    FontMetrics { id: firstMetrics; font: firstLine.font }
                 }
                 Text {
+                    id: secondLine
                     objectName: "secondLine"
                     width: parent.width
                     topPadding: 1
@@ -193,6 +205,9 @@ Item {
                     color: Theme.secondary
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.ceil(secondMetrics.height)
+                    FontMetrics { id: secondMetrics; font: secondLine.font }
                 }
                 Item {
                     id: codeBox
@@ -258,12 +273,12 @@ Item {
                         id: badgeRow
                         anchors.centerIn: parent
                         spacing: 4
-                        Icon { name: "checkmark"; size: 9; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Icon { name: "checkmark"; size: 9; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             text: "已复制"
                             font.pointSize: Theme.pt(10)
                             font.weight: Font.Medium
-                            color: Theme.accent
+                            color: Theme.accentText
                         }
                     }
                 }

@@ -33,6 +33,10 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 0
+        // Read out as an alert when it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: alert.title
+        Accessible.description: alert.message
         Text {
             objectName: "alertTitle"
             Layout.fillWidth: true
@@ -48,7 +52,7 @@ Dialog {
             objectName: "alertMessage"
             Layout.fillWidth: true
             Layout.topMargin: 6
-            text: alert.message
+            text: TextWrap.keepTail(alert.message)
             visible: text !== ""
             font.pointSize: Theme.pt(11.5)
             color: Theme.secondary

@@ -9,9 +9,12 @@
 #include <platform/WindowSystem.h>
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTranslator>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -37,6 +40,11 @@ int main(int argc, char* argv[])
 
     // Every control is drawn to our own measures on top of the plain style, whatever the desktop's.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Qt's own dialogs (the file dialog where no portal answers) speak the interface's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     if (!instance.claim())
         return 0;

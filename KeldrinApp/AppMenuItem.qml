@@ -17,6 +17,8 @@ MenuItem {
     font.pointSize: Theme.pt(12.5)
     indicator: null
     arrow: null
+    // The control's own press action does nothing in this Qt version.
+    Accessible.onPressAction: if (enabled) triggered()
 
     readonly property color textColor: !enabled ? Theme.tertiary
                                       : highlighted ? "white"

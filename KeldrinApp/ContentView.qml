@@ -48,11 +48,12 @@ Rectangle {
     Shortcut {
         objectName: "menuShortcut"
         sequences: ["Shift+F10", "Menu"]
+        enabled: !AppState.isImporting
         onActivated: commandMenu.popup(Theme.hPad, commandBar.height)
     }
     Shortcut {
         sequence: "Ctrl+F"
-        enabled: !AppState.locked
+        enabled: !AppState.locked && !AppState.isImporting
         onActivated: searchField.forceActiveFocus()
     }
 
@@ -139,6 +140,13 @@ Rectangle {
                         name: "xmark.circle.fill"
                         size: 10
                         color: Theme.tertiary
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "清除"
+                        Accessible.onPressAction: AppState.searchQuery = ""
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: AppState.searchQuery = ""
+                        Keys.onReturnPressed: AppState.searchQuery = ""
+                        FocusRing { targetRadius: 7 }
                         MouseArea {
                             id: clearArea
                             anchors.fill: parent
@@ -410,13 +418,36 @@ Rectangle {
         sourceComponent: LockOverlay {}
     }
 
-    Loader {
+    // The import sheet holds the keyboard while it is up: it takes the focus from whatever had it,
+    // Tab stays inside it, and closing it gives the focus back.
+    Popup {
         id: importSheet
         objectName: "importSheet"
-        anchors.fill: parent
+        parent: root
         z: 20
-        active: AppState.isImporting
-        source: "ImportSheet.qml"
+        x: 0
+        y: 0
+        width: root.width
+        height: root.height
+        padding: 0
+        modal: true
+        dim: false
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        visible: AppState.isImporting
+        background: null
+        property Item returnFocus: null
+        onAboutToShow: returnFocus = root.Window.activeFocusItem
+        onClosed: {
+            if (returnFocus)
+                returnFocus.forceActiveFocus()
+            returnFocus = null
+        }
+        contentItem: Loader {
+            focus: true
+            active: AppState.isImporting
+            source: "ImportSheet.qml"
+        }
     }
 
     AlertDialog {

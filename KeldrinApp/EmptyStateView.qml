@@ -78,7 +78,10 @@ Item {
             Button {
                 id: importButton
                 objectName: "importButton"
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: clicked()
+                Accessible.onPressAction: clicked()
+                Keys.onEnterPressed: clicked()
                 implicitHeight: 28
                 implicitWidth: 84 + 20
                 leftPadding: 10
@@ -88,6 +91,7 @@ Item {
                 background: Rectangle {
                     radius: 6
                     color: importButton.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent
+                    FocusRing { target: importButton; targetRadius: 6; visible: importButton.visualFocus }
                 }
                 contentItem: Text {
                     text: "导入验证器"
@@ -101,7 +105,10 @@ Item {
             Button {
                 id: manualButton
                 objectName: "manualButton"
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: clicked()
+                Accessible.onPressAction: clicked()
+                Keys.onEnterPressed: clicked()
                 implicitHeight: 28
                 implicitWidth: 72 + 20
                 leftPadding: 10
@@ -113,6 +120,7 @@ Item {
                     color: manualButton.down ? Theme.subtleFill : Theme.field
                     border.width: 0.8
                     border.color: Theme.hairline
+                    FocusRing { target: manualButton; targetRadius: 6; visible: manualButton.visualFocus }
                 }
                 contentItem: Text {
                     text: "手动添加"

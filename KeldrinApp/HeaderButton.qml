@@ -15,6 +15,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: help
     Accessible.onPressAction: if (enabled) button.activated()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.activated()
+    Keys.onReturnPressed: button.activated()
 
     Rectangle {
         anchors.fill: parent
@@ -25,7 +28,7 @@ Item {
         anchors.centerIn: parent
         name: button.symbol
         size: 11
-        color: button.active ? Theme.accent : Theme.secondary
+        color: button.active ? Theme.accentText : Theme.secondary
     }
     MouseArea {
         id: area
@@ -33,5 +36,6 @@ Item {
         hoverEnabled: true
         onClicked: button.activated()
     }
+    FocusRing { targetRadius: 6 }
     HelpTip { objectName: "helpTip"; shown: area.containsMouse; text: button.help }
 }

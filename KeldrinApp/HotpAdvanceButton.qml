@@ -13,6 +13,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "生成下一个验证码"
     Accessible.onPressAction: button.activated()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.activated()
+    Keys.onReturnPressed: button.activated()
 
     Rectangle {
         anchors.fill: parent
@@ -27,7 +30,7 @@ Item {
         anchors.centerIn: parent
         name: "arrow.clockwise"
         size: 10.5
-        color: button.hovering ? Theme.accent : Theme.secondary
+        color: button.hovering ? Theme.accentText : Theme.secondary
     }
     MouseArea {
         id: area
@@ -42,5 +45,6 @@ Item {
         }
         onClicked: button.activated()
     }
-    HelpTip { shown: button.hovering; text: "用过了？生成下一个验证码" }
+    FocusRing { targetRadius: 12 }
+    HelpTip { objectName: "advanceHelp"; shown: button.hovering; text: "用过了？生成下一个验证码" }
 }

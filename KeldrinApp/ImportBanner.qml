@@ -7,11 +7,13 @@ Rectangle {
     property bool isError: false
     property alias text: label.text
     readonly property color tint: isError ? Theme.red : Theme.accent
+    readonly property color textTint: isError ? Theme.red : Theme.accentText
 
     objectName: isError ? "errorBanner" : "statusBanner"
     height: Math.max(32, label.implicitHeight + 16)
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.08)
-    Accessible.role: Accessible.StaticText
+    // An alert, so that a screen reader reads each new text as it comes.
+    Accessible.role: Accessible.AlertMessage
     Accessible.name: label.text
 
     Row {
@@ -25,14 +27,14 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             name: banner.isError ? "exclamationmark.triangle.fill" : "info.circle.fill"
             size: 10
-            color: banner.tint
+            color: banner.textTint
         }
         Text {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 6 - 13
             font.pointSize: Theme.pt(11)
-            color: banner.tint
+            color: banner.textTint
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -13,6 +13,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "导入"
     Accessible.onPressAction: if (enabled) chip.activated()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: chip.activated()
+    Keys.onReturnPressed: chip.activated()
 
     Rectangle {
         objectName: "chipBackground"
@@ -28,12 +31,12 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        Icon { name: "plus"; size: 9.5; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+        Icon { name: "plus"; size: 9.5; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: "导入"
             font.pointSize: Theme.pt(12)
             font.weight: Font.Medium
-            color: Theme.accent
+            color: Theme.accentText
         }
     }
     MouseArea {
@@ -42,5 +45,6 @@ Item {
         hoverEnabled: true
         onClicked: chip.activated()
     }
+    FocusRing { targetRadius: Theme.controlRadius }
     HelpTip { shown: chip.hovering; text: "添加账号（Ctrl+N）" }
 }

@@ -23,6 +23,7 @@ Column {
     }
     TextField {
         id: input
+        objectName: "input"
         width: parent.width
         height: 30
         leftPadding: 9
@@ -42,6 +43,8 @@ Column {
             border.width: 0.8
             border.color: input.activeFocus ? Theme.accent : Theme.hairline
         }
-        onAccepted: field.accepted()
+        // Taken here, so that the sheet does not act on the same Return a second time.
+        Keys.onReturnPressed: field.accepted()
+        Keys.onEnterPressed: field.accepted()
     }
 }

@@ -1,13 +1,12 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Keldrin
 
 // Screenshots of export codes, dropped on the zone or chosen in the file dialog.
-Column {
+Item {
     id: tab
     required property ImportSession session
-    spacing: 12
+    implicitHeight: zone.height
 
     Item {
         id: zone
@@ -39,7 +38,7 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "photo.on.rectangle.angled"
                 size: 30
-                color: zone.targeted ? Theme.accent : Theme.secondary
+                color: zone.targeted ? Theme.accentText : Theme.secondary
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -60,7 +59,8 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "选择图片…"
                 small: true
-                onClicked: fileDialog.open()
+                enabled: !chooser.open
+                onClicked: chooser.choose(Window.window)
             }
         }
 
@@ -77,15 +77,29 @@ Column {
         }
     }
 
-    FileDialog {
-        id: fileDialog
-        title: "选择 Google 验证器导出二维码的截图"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: [
-            "图片 (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.gif *.bmp)",
-            "PNG (*.png)", "JPEG (*.jpg *.jpeg)", "HEIC (*.heic *.heif)", "TIFF (*.tif *.tiff)",
-            "GIF (*.gif)", "BMP (*.bmp)", "所有文件 (*)"
-        ]
-        onAccepted: tab.session.ingestImageFiles(selectedFiles)
+    ImageChooser {
+        id: chooser
+        objectName: "imageChooser"
+        onChosen: (files) => tab.session.ingestImageFiles(files)
+        onFallbackNeeded: fallback.show()
+    }
+
+    // Made only when needed: a missing part of Qt then shows as a banner, not a crash.
+    Loader {
+        id: fallback
+        objectName: "fallbackDialog"
+        active: false
+        function show() {
+            active = true
+            if (status === Loader.Ready)
+                item.open()
+            else
+                tab.session.chooserFailed()
+        }
+        source: "ImageFileDialog.qml"
+        Connections {
+            target: fallback.item
+            function onAccepted() { tab.session.ingestImageFiles(fallback.item.selectedFiles) }
+        }
     }
 }

@@ -7,6 +7,7 @@ Column {
     id: tab
     required property ImportSession session
     readonly property bool editorFocused: editor.activeFocus
+    readonly property alias text: editor.text
     spacing: 8
 
     Text {

@@ -40,6 +40,9 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: "高级选项"
             Accessible.onPressAction: tab.showAdvanced = !tab.showAdvanced
+            activeFocusOnTab: true
+            Keys.onSpacePressed: tab.showAdvanced = !tab.showAdvanced
+            Keys.onReturnPressed: tab.showAdvanced = !tab.showAdvanced
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "›"
@@ -52,6 +55,8 @@ Column {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "高级选项"
+                // Around the whole toggle: a Row would place a ring of its own like any other item.
+                FocusRing { target: parent.parent; targetRadius: 4; anchors.leftMargin: -3 - parent.x }
                 font.pointSize: Theme.pt(11.5)
                 font.weight: Font.Medium
                 color: Theme.secondary

@@ -21,6 +21,7 @@ using namespace KeldrinCore;
 const QString ImportSession::alreadyPresentText = QStringLiteral("该账号已存在");
 const QString ImportSession::noQrCodeText = QStringLiteral("未能从图片中识别二维码");
 const QString ImportSession::noAccountsText = QStringLiteral("二维码中没有账号");
+const QString ImportSession::noChooserText = QStringLiteral("无法打开选择图片的窗口");
 
 namespace {
 

@@ -37,6 +37,7 @@ public:
     static const QString alreadyPresentText;  // "该账号已存在"
     static const QString noQrCodeText;        // "未能从图片中识别二维码"
     static const QString noAccountsText;      // "二维码中没有账号"
+    static const QString noChooserText;       // "无法打开选择图片的窗口"
     static constexpr int sheetWidth = 400;
     static constexpr int closeDelayMs = 800;
 
@@ -74,6 +75,8 @@ public:
     Q_INVOKABLE bool handleDrop(const QList<QUrl>& files, const QByteArray& imageData);
     // Ctrl+V on the image or link tab: an image or a link on the clipboard is imported.
     Q_INVOKABLE bool pasteClipboard();
+    // Neither the desktop nor Qt could show a file chooser.
+    Q_INVOKABLE void chooserFailed() { setErrorText(noChooserText); }
 
 signals:
     void stateChanged();

@@ -4,11 +4,43 @@ import Keldrin
 
 // The modal sheet through which accounts come in. One presentation, one ImportSession: the
 // collection of a multi-code export and the form contents live exactly as long as the sheet.
-Item {
+FocusScope {
     id: sheet
     objectName: "importSheetRoot"
+    focus: true
+
+    // Return that no field or button took: the current tab's main action.
+    function defaultAction() {
+        if (session.tab === ImportTab.Manual)
+            manualContent.add()
+        else if (session.tab === ImportTab.Link && session.linkImportable(linkContent.text))
+            session.importLink(linkContent.text)
+    }
+    Keys.onReturnPressed: defaultAction()
+    Keys.onEnterPressed: defaultAction()
 
     function close() { AppState.isImporting = false }
+
+    // A control reached with Tab in the scrolled body is scrolled into view.
+    function reveal(item) {
+        const flick = body.contentItem
+        let p = item
+        while (p && p !== flick)
+            p = p.parent
+        if (!p)
+            return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        const bottom = top + item.height
+        const maxY = Math.max(0, flick.contentHeight - flick.height)
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - 8)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(maxY, bottom - flick.height + 8)
+    }
+    Connections {
+        target: sheet.Window
+        function onActiveFocusItemChanged() { sheet.reveal(sheet.Window.activeFocusItem) }
+    }
 
     ImportSession {
         id: session
@@ -47,7 +79,8 @@ Item {
     Rectangle {
         id: panel
         objectName: "importPanel"
-        width: 400
+        // 8 clear of the window on each side, however narrow the window.
+        width: Math.min(400, parent.width - 16)
         height: session.sheetHeight
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.verticalCenter: parent.verticalCenter
@@ -89,6 +122,10 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: "关闭"
                     Accessible.onPressAction: sheet.close()
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: sheet.close()
+                    Keys.onReturnPressed: sheet.close()
+                    FocusRing { targetRadius: 11 }
                     Icon { anchors.centerIn: parent; name: "xmark"; size: 10; color: Theme.secondary }
                     MouseArea {
                         id: closeArea
@@ -155,6 +192,10 @@ Item {
                                 Accessible.name: modelData.title
                                 Accessible.selected: selected
                                 Accessible.onPressAction: session.tab = modelData.tab
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: session.tab = modelData.tab
+                                Keys.onReturnPressed: session.tab = modelData.tab
+                                FocusRing { targetRadius: 6.5 }
                                 Row {
                                     anchors.centerIn: parent
                                     spacing: 4
@@ -199,7 +240,9 @@ Item {
                 contentWidth: availableWidth
                 // 14 below the content
                 contentHeight: current.implicitHeight + 14
-                ScrollBar.vertical.policy: ScrollBar.AsNeeded
+                // Shown whenever there is more below, not only while scrolling.
+                readonly property bool overflows: contentHeight > height + 0.5
+                ScrollBar.vertical.policy: overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 clip: true
 
                 // Every tab stays alive so that its fields survive switching; only the current

@@ -45,9 +45,12 @@ Rectangle {
         onActivated: overlay.prompt.cancel()
     }
 
+    // Centred in the space above the footnote.
     Column {
         id: column
-        anchors.centerIn: parent
+        objectName: "lockColumn"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.round((footnote.y - height) / 2)
         width: parent.width - 56
 
         Rectangle {
@@ -268,6 +271,8 @@ Rectangle {
     }
 
     Row {
+        id: footnote
+        objectName: "lockFootnote"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16

@@ -36,6 +36,11 @@ Column {
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: String(modelData)
                     Accessible.checked: selected
+                    Accessible.onPressAction: choice.chosen(modelData)
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: choice.chosen(modelData)
+                    Keys.onReturnPressed: choice.chosen(modelData)
+                    FocusRing { targetRadius: 4.5 }
                     Text {
                         anchors.centerIn: parent
                         text: String(modelData)

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Keldrin
 
 // The sheet's and the alerts' buttons: `prominent` is the accent-filled main action,
-// `destructive` the red one that deletes, otherwise a quiet one.
+// `destructive` the red one that deletes, otherwise a quiet one. Reached with Tab; Space and
+// Return press it.
 Button {
     id: button
     property bool prominent: false
@@ -14,9 +15,15 @@ Button {
     implicitHeight: small ? 24 : 28
     leftPadding: small ? 10 : 14
     rightPadding: small ? 10 : 14
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.StrongFocus
     font.pointSize: Theme.pt(small ? 11 : 12)
     font.weight: filled ? Font.DemiBold : Font.Normal
+    Accessible.name: text
+
+    // The control's own press action does nothing in this Qt version.
+    Accessible.onPressAction: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
 
     contentItem: Text {
         text: button.text
@@ -34,5 +41,6 @@ Button {
                : (button.down ? Theme.subtleFill : Theme.field)
         border.width: button.filled ? 0 : 0.8
         border.color: Theme.hairline
+        FocusRing { target: button; targetRadius: parent.radius; visible: button.visualFocus }
     }
 }

@@ -12,6 +12,8 @@ QtObject {
     readonly property real codeSize: 26
 
     readonly property color accent: Qt.rgba(0.298, 0.353, 0.886, 1)
+    // Text and icons in the accent colour: lighter in the dark, to read at 4.5 : 1 or better.
+    readonly property color accentText: dark ? Qt.rgba(0.544, 0.580, 0.926, 1) : accent
     readonly property color card: dark ? Qt.rgba(1, 1, 1, 0.055) : Qt.rgba(1, 1, 1, 0.98)
     readonly property color cardHover: dark ? Qt.rgba(1, 1, 1, 0.095) : Qt.rgba(1, 1, 1, 1)
     readonly property color field: dark ? Qt.rgba(1, 1, 1, 0.055) : Qt.rgba(1, 1, 1, 0.92)

@@ -37,8 +37,10 @@ Appearance::Appearance(QObject* parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    // The slot takes the whole message: a slot with a QDBusVariant parameter cannot be connected
+    // before that type is registered, and the connection then silently never fires.
+    m_live = bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                         SLOT(portalSettingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
                                                        QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
@@ -52,10 +54,11 @@ Appearance::Appearance(QObject* parent) : QObject(parent)
     });
 }
 
-void Appearance::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void Appearance::portalSettingChanged(const QDBusMessage& message)
 {
-    if (group == appearanceGroup && key == colorSchemeKey)
-        setColorScheme(unwrapScheme(value.variant()));
+    const QVariantList args = message.arguments();
+    if (args.size() == 3 && args[0].toString() == appearanceGroup && args[1].toString() == colorSchemeKey)
+        setColorScheme(unwrapScheme(args[2]));
 }
 
 void Appearance::setColorScheme(uint scheme)

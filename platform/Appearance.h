@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 namespace Platform {
@@ -23,18 +23,21 @@ public:
 
     // The portal's "color-scheme" value: 0 no preference, 1 dark, 2 light.
     void setColorScheme(uint scheme);
+    // Whether changes of the desktop's setting reach us while we run.
+    bool followsChanges() const { return m_live; }
 
 signals:
     void changed();
 
 private slots:
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void portalSettingChanged(const QDBusMessage& message);
 
 private:
     bool paletteIsDark() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     uint m_scheme = 0;
+    bool m_live = false;
 };
 
 }  // namespace Platform

@@ -1,4 +1,5 @@
 #include "../support/KeyringControl.h"
+#include "../support/QrImages.h"
 
 #include <AppState.h>
 
@@ -7,9 +8,14 @@
 #include <KeldrinCore/Vault.h>
 #include <platform/Clipboard.h>
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QTextLayout>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -85,10 +91,83 @@ public:
 
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void clearClipboard() const { QGuiApplication::clipboard()->clear(); }
+    // The last line of `text` wrapped as a Text item of that font and width wraps it.
+    Q_INVOKABLE QString lastLine(const QString& text, const QFont& font, qreal width) const
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine last;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            last = line;
+        }
+        layout.endLayout();
+        return last.isValid() ? text.mid(last.textStart(), last.textLength()) : QString();
+    }
+
+    // What a screen reader finds on an item, and its "press" action.
+    Q_INVOKABLE QString accessibleName(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    Q_INVOKABLE int accessibleRole(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? int(iface->role()) : -1;
+    }
+    Q_INVOKABLE bool accessiblePress(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        if (!iface || !iface->actionInterface()
+            || !iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+    Q_INVOKABLE void setClipboardText(const QString& text) const { QGuiApplication::clipboard()->setText(text); }
+
+    // PNG files, one QR code of each text, as file URLs.
+    Q_INVOKABLE QStringList qrFiles(const QStringList& texts)
+    {
+        QStringList urls;
+        for (const QString& text : texts) {
+            const QString path = m_files.filePath(QStringLiteral("code%1.png").arg(++m_fileCount));
+            if (!QrImages::barcode(text).save(path))
+                return {};
+            urls << QUrl::fromLocalFile(path).toString();
+        }
+        return urls;
+    }
+
+    // A desktop portal on the private bus whose chooser answers with `uris`.
+    Q_INVOKABLE bool startPortal(const QStringList& uris)
+    {
+        m_portal.start(QStringLiteral(STAND_IN_PORTAL), uris);
+        return m_portal.waitForReadyRead(5000) && m_portal.readLine().trimmed() == "ready";
+    }
+    // What the chooser was asked, one line per request.
+    Q_INVOKABLE QString portalRequest()
+    {
+        if (!m_portal.canReadLine())
+            m_portal.waitForReadyRead(5000);
+        return QString::fromUtf8(m_portal.readLine().trimmed());
+    }
+    Q_INVOKABLE void stopPortal()
+    {
+        m_portal.terminate();
+        m_portal.waitForFinished(5000);
+    }
 
 private:
     AppState* m_state;
     bool m_answerPrompts = true;
+    QTemporaryDir m_files;
+    int m_fileCount = 0;
+    QProcess m_portal;
 };
 
 class Setup : public QObject {
@@ -98,6 +177,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // As when a screen reader is running: controls set up their accessibility only then.
+        QAccessible::setActive(true);
         m_state = std::make_unique<AppState>(Platform::Clipboard::system());
         AppState::setInstance(m_state.get());
         m_fixture = std::make_unique<Fixture>(m_state.get());

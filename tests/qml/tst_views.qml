@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls.Basic
 import Keldrin
 
 TestCase {
@@ -12,6 +13,14 @@ TestCase {
 
     Component { id: contentView; ContentView { width: 420; height: 600 } }
     Component { id: timerRing; TimerRing { period: 30 } }
+    Component {
+        id: accountRow
+        AccountRow {
+            width: 388
+            index: 0; accountId: ""; displayName: issuer; counterBased: false; code: "123456"
+            formattedCode: "123 456"; remaining: 20; step: 0; unsupported: false
+        }
+    }
 
     property var view: null
 
@@ -40,7 +49,14 @@ TestCase {
         tryVerify(() => !find("lockLayer").active, 2000, "the overlay fades out")
     }
 
-    function find(name) { return findChild(view, name) }
+    // The import sheet is a popup: its items lie outside the view's own tree of items.
+    function find(name) {
+        const found = findChild(view, name)
+        if (found)
+            return found
+        const sheet = findChild(view, "importSheetRoot")
+        return sheet ? findChild(sheet, name) : null
+    }
 
     function row(index) { return find("accountList").itemAtIndex(index) }
 
@@ -460,6 +476,371 @@ TestCase {
         compare(AppState.accountCount, 1)
     }
 
+    function test_chooserThroughThePortal() {
+        open("none")
+        const files = Fixture.qrFiles(["otpauth://totp/Portal:one?secret=JBSWY3DPEHPK3PXP&issuer=Portal",
+                                       "otpauth://totp/Portal:two?secret=GEZDGNBVGY3TQOJQ&issuer=Portal"])
+        compare(files.length, 2)
+        verify(Fixture.startPortal(files))
+        openSheet(ImportTab.Image)
+        mouseClick(find("chooseImages"))
+        compare(Fixture.portalRequest(),
+                "OpenFile title=选择图片 multiple=true filters=图片:image/png,image/jpeg,image/heic,image/heif,image/tiff,image/gif,image/bmp,image/*")
+        // Both chosen files reach the import, in one go.
+        tryCompare(AppState, "accountCount", 2, 5000)
+        verify(!find("fallbackDialog").active, "the desktop's chooser answered: no dialog of our own")
+        tryVerify(() => !AppState.isImporting, 3000)
+        Fixture.stopPortal()
+    }
+
+    function test_chooserFallsBackWithoutPortal() {
+        open("none")
+        openSheet(ImportTab.Image)
+        mouseClick(find("chooseImages"))
+        const fallback = find("fallbackDialog")
+        tryVerify(() => fallback.item !== null && fallback.item.visible, 5000, "Qt's own dialog is offered")
+        compare(fallback.item.title, "选择图片")
+        compare(fallback.item.fileMode, 1, "several files")
+        verify(!find("errorBanner"))
+        fallback.item.reject()
+        tryVerify(() => !fallback.item.visible, 2000)
+        verify(AppState.isImporting, "the sheet is still there")
+        verify(find("chooseImages").enabled)
+    }
+
+    function inside(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
+    function test_sheetOwnsTheKeyboard() {
+        open("none")
+        const field = find("searchField")
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Z)
+        compare(AppState.searchQuery, "z")
+        keySequence("Ctrl+N")
+        tryVerify(() => find("importPanel") !== null, 2000)
+        verify(!field.activeFocus, "opening takes the keyboard from the search field")
+        verify(inside(view.Window.activeFocusItem, find("importSheetRoot")))
+        keySequence("Ctrl+F")
+        verify(!field.activeFocus, "Ctrl+F does not reach behind the sheet")
+
+        mouseClick(find("importTab_链接"))
+        Fixture.setClipboardText("otpauth://totp/Paste:me?secret=JBSWY3DPEHPK3PXP&issuer=Paste")
+        keySequence("Ctrl+V")
+        compare(AppState.searchQuery, "z", "nothing went into the search field")
+        compare(AppState.accountCount, 1, "the link on the clipboard is imported")
+        tryVerify(() => !AppState.isImporting, 3000)
+        tryVerify(() => field.activeFocus, 1000, "closing gives the keyboard back")
+    }
+
+    function test_tabStaysInTheSheet() {
+        open("none")
+        find("searchField").forceActiveFocus()
+        openSheet(ImportTab.Manual)
+        const sheet = find("importSheetRoot")
+        const order = []
+        for (let i = 0; i < 14; ++i) {
+            keyClick(Qt.Key_Tab)
+            const item = view.Window.activeFocusItem
+            verify(inside(item, sheet), "Tab " + (i + 1) + " left the sheet for " + item)
+            order.push(item)
+        }
+        // Every control comes round again, the fields in reading order.
+        const fields = ["issuerField", "accountField", "secretField"].map(n => order.indexOf(findChild(find(n), "input")))
+        verify(fields[0] >= 0 && fields[0] < fields[1] && fields[1] < fields[2], order.map(i => i.objectName + "/" + i).join(" "))
+        const first = order[0]
+        verify(order.indexOf(first, 1) > 0, "the cycle comes back to its start")
+        verify(order.indexOf(find("importClose")) >= 0)
+        verify(order.indexOf(find("importTab_链接")) >= 0)
+        // Backwards too, and Return on a tab's cell switches to it.
+        find("importTab_链接").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(find("linkContent").session.tab, ImportTab.Link)
+        keyClick(Qt.Key_Backtab)
+        verify(inside(view.Window.activeFocusItem, sheet))
+        keyClick(Qt.Key_Escape)
+        verify(!AppState.isImporting, "Escape closes the sheet")
+        tryVerify(() => find("searchField").activeFocus, 1000)
+    }
+
+    function test_returnActsOnTheSheet() {
+        open("none")
+        openSheet(ImportTab.Manual)
+        find("secretField").text = "JBSWY3DPEHPK3PXP"
+        keyClick(Qt.Key_Return)
+        compare(AppState.accountCount, 1, "Return adds from the sheet itself")
+        compare(find("statusBanner").text, "已添加 1 个账号")
+        tryVerify(() => !AppState.isImporting, 3000)
+        // From a field, once only.
+        openSheet(ImportTab.Manual)
+        find("issuerField").text = "Once"
+        find("secretField").text = "GEZDGNBVGY3TQOJQ"
+        findChild(find("secretField"), "input").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(AppState.accountCount, 2)
+        compare(find("statusBanner").text, "已添加 1 个账号")
+        verify(!find("errorBanner"), "not added a second time")
+        tryVerify(() => !AppState.isImporting, 3000)
+    }
+
+    function test_tabStaysInTheAlert() {
+        open("list")
+        AppState.requestDelete(row(1).accountId)
+        const dialog = find("deleteDialog")
+        tryVerify(() => dialog.opened)
+        const seen = []
+        for (let i = 0; i < 4; ++i) {
+            keyClick(Qt.Key_Tab)
+            seen.push(view.Window.activeFocusItem.objectName)
+        }
+        compare(seen, ["cancelDelete", "confirmDelete", "cancelDelete", "confirmDelete"])
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !dialog.visible)
+        compare(AppState.accountCount, 4)
+    }
+
+    function test_accessiblePress_data() {
+        const button = 0x2B, pageTab = 0x25
+        return [
+            { tag: "导入链接", tab: ImportTab.Link, item: "importLink", role: button },
+            { tag: "添加", tab: ImportTab.Manual, item: "addManual", role: button },
+            { tag: "选择图片…", tab: ImportTab.Image, item: "chooseImages", role: button },
+            { tag: "关闭", tab: ImportTab.Scan, item: "importClose", role: button },
+            { tag: "链接", tab: ImportTab.Manual, item: "importTab_链接", role: pageTab },
+        ]
+    }
+
+    function test_accessiblePress(data) {
+        open("none")
+        openSheet(data.tab)
+        if (data.item === "importLink")
+            find("linkEditor").text = "otpauth://totp/Reader:one?secret=JBSWY3DPEHPK3PXP&issuer=Reader"
+        if (data.item === "addManual")
+            find("secretField").text = "JBSWY3DPEHPK3PXP"
+        const item = find(data.item)
+        compare(Fixture.accessibleName(item), data.tag)
+        compare(Fixture.accessibleRole(item), data.role)
+        verify(Fixture.accessiblePress(item))
+        switch (data.item) {
+        case "importLink":
+        case "addManual":
+            compare(AppState.accountCount, 1)
+            tryVerify(() => !AppState.isImporting, 3000)
+            break
+        case "chooseImages":
+            tryVerify(() => find("fallbackDialog").item && find("fallbackDialog").item.visible, 5000)
+            find("fallbackDialog").item.reject()
+            break
+        case "importClose":
+            verify(!AppState.isImporting)
+            break
+        default:
+            compare(find("linkContent").session.tab, ImportTab.Link)
+        }
+        AppState.isImporting = false
+    }
+
+    function test_accessiblePressOnTheWindowsControls() {
+        open("list")
+        // The alert's button, and the alert itself announced with its text.
+        AppState.errorMessage = "写入失败"
+        tryVerify(() => find("errorDialog").opened)
+        const message = find("errorDialog").contentItem
+        compare(Fixture.accessibleRole(message), 0x08, "an alert")
+        compare(Fixture.accessibleName(message), "出错了")
+        verify(Fixture.accessiblePress(find("dismissError")))
+        tryCompare(AppState, "errorMessage", "")
+        tryVerify(() => !find("errorDialog").visible)
+        // The command bar and a card.
+        verify(Fixture.accessiblePress(find("pinButton")))
+        verify(view.pinned)
+        verify(Fixture.accessiblePress(find("pinButton")))
+        const card = findChild(rowNamed("GITHUB"), "card")
+        verify(Fixture.accessibleName(card).startsWith("GitHub"))
+        verify(Fixture.accessiblePress(card))
+        compare(Fixture.clipboardText(), rowNamed("GITHUB").code)
+        verify(Fixture.accessiblePress(find("importChip")))
+        verify(AppState.isImporting)
+        AppState.isImporting = false
+        verify(Fixture.accessiblePress(find("addItem")))
+        verify(AppState.isImporting)
+        AppState.isImporting = false
+        AppState.lock()
+        open("none")
+        verify(Fixture.accessiblePress(find("manualButton")))
+        compare(AppState.importTab, ImportTab.Manual)
+        verify(AppState.isImporting)
+        AppState.isImporting = false
+    }
+
+    function test_bannerIsAnnounced() {
+        open("none")
+        openSheet(ImportTab.Link)
+        find("linkContent").session.ingest("not a link")
+        const banner = find("errorBanner")
+        compare(Fixture.accessibleRole(banner), 0x08)
+        compare(Fixture.accessibleName(banner), "无法识别的格式")
+        AppState.isImporting = false
+    }
+
+    function test_alertClearsHoverAndHelp() {
+        open("list")
+        const advance = findChild(rowNamed("ACME"), "advanceButton")
+        const help = findChild(advance, "advanceHelp")
+        mouseMove(advance, 12, 12)
+        tryVerify(() => advance.hovering)
+        tryVerify(() => help.visible, 2000)
+        // As when advancing fails: the alert comes up under the still pointer.
+        mouseClick(advance, 12, 12)
+        AppState.errorMessage = "写入失败"
+        tryVerify(() => find("errorDialog").opened)
+        tryVerify(() => !advance.hovering, 1000, "the alert takes the hover")
+        verify(!help.visible)
+        mouseMove(find("dismissError"), 10, 10)
+        mouseClick(find("dismissError"))
+        tryVerify(() => !find("errorDialog").visible)
+        wait(900)
+        verify(!advance.hovering, "no hover left behind once the pointer is elsewhere")
+        verify(!help.visible, "no help text left behind")
+        // The sheet takes it the same way.
+        mouseMove(advance, 12, 12)
+        tryVerify(() => advance.hovering)
+        openSheet(ImportTab.Link)
+        tryVerify(() => !advance.hovering, 1000)
+        wait(800)
+        verify(!help.visible)
+        AppState.isImporting = false
+    }
+
+    function test_sheetWidthFollowsNarrowWindow_data() {
+        return [ { tag: "380", width: 380, panel: 364 }, { tag: "420", width: 420, panel: 400 } ]
+    }
+
+    function test_sheetWidthFollowsNarrowWindow(data) {
+        open("none")
+        view.width = data.width
+        const panel = openSheet(ImportTab.Link)
+        compare(panel.width, data.panel)
+        const left = panel.mapToItem(view, 0, 0).x
+        verify(left >= 8 && left + panel.width <= data.width - 8, "left " + left)
+        AppState.isImporting = false
+        view.width = 420
+    }
+
+    function test_manualOverflowScrolls() {
+        open("none")
+        const panel = openSheet(ImportTab.Manual)
+        const body = find("importBody")
+        compare(body.ScrollBar.vertical.policy, ScrollBar.AlwaysOff, "nothing to scroll while closed")
+        find("advancedToggle").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => body.overflows, 1000)
+        compare(panel.height, 366, "the sheet keeps its height")
+        compare(body.ScrollBar.vertical.policy, ScrollBar.AlwaysOn)
+        verify(body.ScrollBar.vertical.visible)
+        // Scrolled to the end, the add button is inside the sheet.
+        body.ScrollBar.vertical.position = 1 - body.ScrollBar.vertical.size
+        wait(50)
+        const add = find("addManual")
+        const bottom = add.mapToItem(body, 0, add.height).y
+        verify(bottom <= body.height, "add button ends at " + bottom + " of " + body.height)
+        // Reaching it with the keyboard from the top scrolls it into view too.
+        body.ScrollBar.vertical.position = 0
+        find("secretField").text = "JBSWY3DPEHPK3PXP"
+        findChild(find("secretField"), "input").forceActiveFocus()
+        for (let i = 0; i < 10 && !add.activeFocus; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(add.activeFocus, "Tab reaches the add button")
+        const shown = add.mapToItem(body, 0, add.height).y
+        verify(shown <= body.height && shown > 0, "add button ends at " + shown + " of " + body.height)
+        AppState.isImporting = false
+    }
+
+    function test_copiedTintIsOpaque() {
+        for (const dark of [false, true]) {
+            Theme.dark = dark
+            const row = createTemporaryObject(accountRow, test, { issuer: "GitHub", label: "alice" })
+            row.copied = true
+            const card = findChild(row, "card")
+            tryVerify(() => card.color.a === 1, 1000)
+            const a = Theme.accent, c = Theme.canvas
+            const expect = Qt.rgba(c.r + (a.r - c.r) * 0.07, c.g + (a.g - c.g) * 0.07, c.b + (a.b - c.b) * 0.07, 1)
+            tryVerify(() => Math.abs(card.color.r - expect.r) < 0.01 && Math.abs(card.color.g - expect.g) < 0.01
+                            && Math.abs(card.color.b - expect.b) < 0.01, 1000, card.color + " vs " + expect)
+        }
+    }
+
+    function test_rowHeightWhateverTheScript() {
+        const latin = createTemporaryObject(accountRow, test, { issuer: "GitHub", label: "alice@example.com" })
+        const chinese = createTemporaryObject(accountRow, test, { issuer: "微信", label: "张三的账号" })
+        const mixed = createTemporaryObject(accountRow, test, { issuer: "", label: "王五" })
+        compare(chinese.height, latin.height)
+        compare(mixed.height, latin.height)
+    }
+
+    function test_alertMessageKeepsItsTail() {
+        open("list")
+        let shortWithout = false
+        for (const r of ["GITHUB", "ACME", "BROKEN", "carol@mail.test"]) {
+            AppState.requestDelete(rowNamed(r).accountId)
+            tryVerify(() => find("deleteDialog").opened)
+            const message = findChild(find("deleteDialog").contentItem, "alertMessage")
+            const text = message.text.replace(/\u2060/g, "")
+            verify(text.endsWith("删除后需要重新导入才能恢复。"))
+            const lastLine = Fixture.lastLine(message.text, message.font, message.width).replace(/\u2060/g, "")
+            verify(lastLine.length >= 4, r + ": last line \"" + lastLine + "\"")
+            shortWithout = shortWithout || Fixture.lastLine(text, message.font, message.width).length <= 3
+            find("deleteDialog").close()
+            tryVerify(() => !find("deleteDialog").visible)
+        }
+        verify(shortWithout, "one of these names would leave a short last line")
+    }
+
+    function test_lockOverlayCentredAboveFootnote() {
+        Fixture.answerPrompts = false
+        verify(Fixture.store("none"))
+        view = createTemporaryObject(contentView, test)
+        const column = find("lockColumn")
+        const footnote = find("lockFootnote")
+        tryVerify(() => column.height > 0)
+        const centre = column.y + column.height / 2
+        verify(Math.abs(centre - footnote.y / 2) <= 1, centre + " vs " + footnote.y / 2)
+        AppState.authPrompt.cancel()
+        tryVerify(() => !AppState.busy, 5000)
+    }
+
+    function luminance(c) {
+        const lin = v => v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+    }
+    function over(top, alpha, under) {
+        return Qt.rgba(top.r * alpha + under.r * (1 - alpha), top.g * alpha + under.g * (1 - alpha),
+                       top.b * alpha + under.b * (1 - alpha), 1)
+    }
+    function contrast(a, b) {
+        const la = luminance(a), lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    function test_darkAccentTextContrast() {
+        Theme.dark = true
+        const text = Theme.accentText
+        const grounds = {
+            canvas: Theme.canvas,
+            banner: over(Theme.accent, 0.08, Theme.canvas),
+            chip: over(Theme.accent, 0.1, Theme.canvas),
+            badge: over(Theme.accent, 0.12, over(Theme.accent, 0.07, Theme.canvas)),
+        }
+        for (const name in grounds)
+            verify(contrast(text, grounds[name]) >= 4.5, name + ": " + contrast(text, grounds[name]).toFixed(2))
+        verify(contrast(Theme.accent, Theme.canvas) < 4.5, "the plain accent would not do")
+    }
+
     function test_sheetKeepsTheListFromHovering() {
         open("list")
         const first = row(0)
@@ -573,6 +954,9 @@ TestCase {
         mouseClick(view, onCard.x, onCard.y)
         wait(200)
         shoot("list")
+        findChild(rowNamed("ACME"), "card").forceActiveFocus()
+        wait(50)
+        shoot("list-focus")
         mouseMove(find("pinButton"), 12, 12)
         tryVerify(() => findChild(find("pinButton"), "helpTip").visible, 2000)
         wait(100)
@@ -619,6 +1003,20 @@ TestCase {
             AppState.isImporting = false
             wait(50)
         }
+        // The narrowest window, and the manual form with its options open and focused.
+        view.width = 380
+        openSheet(ImportTab.Link)
+        shoot("import-narrow")
+        AppState.isImporting = false
+        view.width = 420
+        openSheet(ImportTab.Manual)
+        find("advancedToggle").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        wait(250)
+        shoot("import-manual-advanced")
+        AppState.isImporting = false
+        wait(50)
+
         const sheet = openSheet(ImportTab.Image)
         find("linkContent").session.ingest("otpauth-migration://offline?data=CiEKCmFiY2RlZmdoaWoSDUV4YW1wbGU6YWxpY2UgASgBMAIQARgDIAEoKg%3D%3D")
         wait(250)

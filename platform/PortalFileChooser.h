@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+class QWindow;
+
+namespace Platform {
+
+// The desktop's own file chooser, reached through the XDG desktop portal on the session bus.
+// Every open() ends in exactly one signal, on the GUI thread: chosen, cancelled, or unavailable
+// when no portal answers (the caller then offers its own dialog).
+class PortalFileChooser : public QObject {
+    Q_OBJECT
+
+public:
+    struct Filter {
+        QString name;
+        QStringList mimeTypes;
+    };
+
+    explicit PortalFileChooser(QObject* parent = nullptr);
+
+    // Several files may be chosen; the first filter is the one selected at first.
+    void open(QWindow* parent, const QString& title, const QString& acceptLabel, const QList<Filter>& filters);
+    bool isOpen() const { return !m_requestPath.isEmpty(); }
+
+signals:
+    void chosen(const QList<QUrl>& files);
+    void cancelled();
+    void unavailable();
+
+private slots:
+    void response(uint code, const QVariantMap& results);
+
+private:
+    bool watch(const QString& path);
+    void unwatch();
+
+    QString m_requestPath;
+    int m_nextToken = 0;
+};
+
+}  // namespace Platform

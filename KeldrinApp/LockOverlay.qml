@@ -83,16 +83,21 @@ Rectangle {
             objectName: "unlockButton"
             anchors.horizontalCenter: parent.horizontalCenter
             enabled: !AppState.busy
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.StrongFocus
             implicitHeight: 32
             leftPadding: 16
             rightPadding: 16
             onClicked: AppState.unlock()
             Accessible.name: AppState.busy ? "验证中…" : "解锁"
+            // The control's own press action does nothing in this Qt version.
+            Accessible.onPressAction: if (enabled) clicked()
+            Keys.onReturnPressed: if (enabled) clicked()
+            Keys.onEnterPressed: if (enabled) clicked()
             background: Rectangle {
                 radius: 7
                 color: unlockButton.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent
                 opacity: unlockButton.enabled ? 1 : 0.6
+                FocusRing { target: unlockButton; targetRadius: 7; visible: unlockButton.visualFocus }
             }
             contentItem: Item {
                 implicitWidth: Math.max(92, label.implicitWidth)
@@ -243,15 +248,20 @@ Rectangle {
                     objectName: "cancelButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: overlay.prompt.cancelLabel !== "" ? overlay.prompt.cancelLabel : "取消"
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.StrongFocus
                     implicitHeight: 28
                     leftPadding: 16
                     rightPadding: 16
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     background: Rectangle {
                         radius: 6
                         color: cancelButton.down ? Theme.subtleFill : Theme.field
                         border.width: 0.8
                         border.color: Theme.hairline
+                        FocusRing { target: cancelButton; targetRadius: 6; visible: cancelButton.visualFocus }
                     }
                     contentItem: Text {
                         text: cancelButton.text

@@ -124,6 +124,35 @@ TestCase {
         tryVerify(() => !AppState.locked, 10000, "Return unlocks")
     }
 
+    function test_lockOverlayByKeyboardAndScreenReader() {
+        Fixture.answerPrompts = false
+        verify(Fixture.store("list"))
+        view = createTemporaryObject(contentView, test)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        // Tab goes from the password field to the cancel button; Space presses it.
+        const field = find("passwordField")
+        const cancel = find("cancelButton")
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(cancel.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !AppState.busy, 5000)
+        compare(AppState.locked, true)
+
+        const unlock = find("unlockButton")
+        compare(Fixture.accessibleName(unlock), "解锁")
+        verify(Fixture.accessiblePress(unlock))
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        compare(Fixture.accessibleName(cancel), "取消")
+        verify(Fixture.accessiblePress(cancel))
+        tryVerify(() => !AppState.busy, 5000)
+
+        Fixture.answerPrompts = true
+        unlock.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !AppState.locked, 10000, "the focused button unlocks")
+    }
+
     function test_contentSwitchAndFooter() {
         open("none")
         verify(find("emptyState").visible)

@@ -68,7 +68,8 @@ QProcessEnvironment environmentWithoutPamWrapper()
     return environment;
 }
 
-bool finishedWithin(const QFuture<bool>& future, int milliseconds)
+template <typename T>
+bool finishedWithin(const QFuture<T>& future, int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
@@ -192,11 +193,7 @@ private slots:
         prompter.password = password;
         Biometrics::setPrompter(&prompter);
         QFuture<AuthResult> future = Biometrics::evaluate(Biometrics::makeContext(reason), reason);
-        QElapsedTimer timer;
-        timer.start();
-        while (!future.isFinished() && timer.elapsed() < 20000)
-            QTest::qWait(10);
-        QVERIFY(future.isFinished());
+        QVERIFY(finishedWithin(future, 20000));
         QCOMPARE(future.result().status, status);
         // PAM's own words come along only where the system failed.
         QCOMPARE(!future.result().detail.isEmpty(), status == AuthResult::Status::unavailable);

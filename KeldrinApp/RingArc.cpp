@@ -73,27 +73,60 @@ size_t qHash(const Look& look, size_t seed = 0)
 
 QImage draw(const Look& look, QSizeF size, qreal lineWidth, qreal ratio)
 {
-    QImage image(look.pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal inset = lineWidth / 2;
-    const QRectF circle = QRectF(QPointF(0, 0), size).adjusted(inset, inset, -inset, -inset);
-    QPen pen(QColor::fromRgba(look.track), lineWidth, Qt::SolidLine, Qt::FlatCap);
-    painter.setPen(pen);
-    painter.drawEllipse(circle);
-    if (look.steps <= 0)
-        return image;
-    pen.setColor(QColor::fromRgba(look.color));
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    // Qt counts angles in sixteenths of a degree, counter-clockwise from three o'clock.
-    painter.drawArc(circle, 90 * 16, -qRound(look.steps * 360.0 * 16 / stepsPerTurn));
-    return image;
+    const double sweep = look.steps * 2 * M_PI / stepsPerTurn;
+    return RingArc::render(look.pixels, ratio, size, lineWidth, look.track, look.color, look.steps > 0 ? sweep : -1);
+}
+
+// Source-over of a premultiplied colour at `coverage` onto a premultiplied pixel.
+QRgb over(QRgb below, QRgb colour, double coverage)
+{
+    const double a = qAlpha(colour) / 255.0 * coverage;
+    const auto mix = [&](int top, int under) { return int(std::lround(top * coverage + under * (1 - a))); };
+    return qRgba(mix(qRed(colour), qRed(below)), mix(qGreen(colour), qGreen(below)), mix(qBlue(colour), qBlue(below)),
+                 mix(qAlpha(colour), qAlpha(below)));
 }
 
 }  // namespace
+
+QImage RingArc::render(QSize pixels, qreal ratio, QSizeF size, qreal lineWidth, QRgb track, QRgb colour, qreal sweep)
+{
+    // Coverage worked out pixel by pixel: QPainter's antialiased fills hand their spans to Qt's
+    // thread pool once a fill has about a hundred, and a ring's wake two threads for every drawing.
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    const double half = lineWidth * ratio / 2;
+    const double cx = size.width() * ratio / 2;
+    const double cy = size.height() * ratio / 2;
+    const double radius = std::min(cx, cy) - half;
+    const double capX = radius * std::sin(sweep);
+    const double capY = -radius * std::cos(sweep);
+    const auto within = [half](double distance) { return std::clamp(half + 0.5 - distance, 0.0, 1.0); };
+    const QRgb trackColour = qPremultiply(track);
+    const QRgb arcColour = qPremultiply(colour);
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double px = x + 0.5 - cx;
+            const double py = y + 0.5 - cy;
+            const double band = within(std::abs(std::hypot(px, py) - radius));
+            double arc = 0;
+            if (sweep >= 0) {
+                // Clockwise from twelve o'clock; round caps at both ends.
+                double angle = std::atan2(px, -py);
+                if (angle < 0)
+                    angle += 2 * M_PI;
+                arc = angle <= sweep ? band : 0;
+                arc = std::max({arc, within(std::hypot(px, py + radius)), within(std::hypot(px - capX, py - capY))});
+            }
+            QRgb pixel = band > 0 ? over(0, trackColour, band) : 0;
+            if (arc > 0)
+                pixel = over(pixel, arcColour, arc);
+            line[x] = pixel;
+        }
+    }
+    return image;
+}
 
 void RingArc::paint(QPainter* painter)
 {

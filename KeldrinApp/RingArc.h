@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,6 +28,11 @@ public:
     void setLineWidth(qreal width);
 
     void paint(QPainter* painter) override;
+
+    // The drawing of a ring `size` points wide at `ratio` device pixels a point: the track, and
+    // over it the arc from twelve o'clock clockwise through `sweep` radians (none when negative).
+    static QImage render(QSize pixels, qreal ratio, QSizeF size, qreal lineWidth, QRgb track, QRgb colour,
+                         qreal sweep);
 
 signals:
     void changed();

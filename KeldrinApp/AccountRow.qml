@@ -219,12 +219,13 @@ Item {
                     onValueChanged: {
                         previous.text = shownValue
                         shownValue = value
-                        roll.restart()
+                        // Out of sight or beside another window the new code just shows: one frame.
+                        if (RingClock.active)
+                            roll.restart()
                     }
                     Text {
                         id: previous
-                        y: 2
-                        opacity: 0
+                        y: -codeBox.height
                         font: codeText.font
                         color: codeText.color
                     }
@@ -238,13 +239,13 @@ Item {
                         font.letterSpacing: 0.5
                         color: Theme.primary
                     }
-                    // The new code rolls in from below, the old one leaves upwards.
+                    // The new code rolls in from below, the old one leaves upwards. Opaque text
+                    // only: fading glyphs take the raster engine's slow path, which splits every
+                    // glyph over the GUI thread pool in each frame of the roll.
                     ParallelAnimation {
                         id: roll
                         NumberAnimation { target: codeText; property: "y"; from: codeBox.height; to: 2; duration: 200; easing.type: Easing.OutCubic }
-                        NumberAnimation { target: codeText; property: "opacity"; from: 0; to: 1; duration: 200 }
                         NumberAnimation { target: previous; property: "y"; from: 2; to: -codeBox.height; duration: 200; easing.type: Easing.OutCubic }
-                        NumberAnimation { target: previous; property: "opacity"; from: 1; to: 0; duration: 200 }
                     }
                 }
             }

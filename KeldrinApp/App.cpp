@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
         return *status;
     Platform::hardenProcess();
     Platform::WindowSystem::chooseForSession();
+    Platform::WindowSystem::drawInOneWakeup();
 
     // The window changes a few small areas once a second all day long: the software renderer
     // repaints just those, where a GPU renderer redraws the whole window and keeps a driver

@@ -85,6 +85,8 @@ public:
     void setSearchQuery(const QString& query);
     KeldrinCore::Date now() const { return m_now; }
     double nowUnixTime() const { return m_now.unixTime(); }
+    // How far apart the clock's ticks are: a second, unless a test speeds it up.
+    std::chrono::milliseconds tickInterval() const { return m_tick; }
     int accountCount() const { return int(m_accounts.size()); }
     AccountListModel* model() { return &m_model; }
     // The device-owner prompt the lock overlay shows; installed for authentication while this lives.

@@ -2,12 +2,13 @@
 
 #include "AppState.h"
 
-#include <QDateTime>
 #include <QJSEngine>
 
-RingClock::RingClock(AppState* state, QObject* parent) : QObject(parent), m_ms(now())
+RingClock::RingClock(AppState* state, QObject* parent)
+    : QObject(parent), m_state(state), m_secondMs(state->nowUnixTime() * 1000), m_ms(m_secondMs)
 {
-    m_timer.setInterval(stepMs);
+    // A step is a quarter of the state's tick, whatever length a test gives it.
+    m_timer.setInterval(std::max<qint64>(1, state->tickInterval().count() / stepsPerSecond));
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &RingClock::stepped);
     connect(state, &AppState::nowChanged, this, &RingClock::secondBegan);
@@ -17,8 +18,6 @@ RingClock* RingClock::create(QQmlEngine*, QJSEngine* engine)
 {
     return new RingClock(AppState::instance(), engine);
 }
-
-double RingClock::now() { return double(QDateTime::currentMSecsSinceEpoch()); }
 
 void RingClock::setActive(bool active)
 {
@@ -32,20 +31,21 @@ void RingClock::setActive(bool active)
 
 void RingClock::secondBegan()
 {
-    m_stepsThisSecond = 0;
+    m_secondMs = m_state->nowUnixTime() * 1000;
+    m_step = 0;
     if (m_active) {
-        setMs(now());
+        setMs(m_secondMs);
         m_timer.start();
     } else {
-        setMs(now() + 1000);  // past the glide: show the second's value at once
+        setMs(m_secondMs + 1000);  // past the glide: show the second's value at once
     }
 }
 
 void RingClock::stepped()
 {
-    setMs(now());
-    // Three steps between two seconds; the fourth is the second itself.
-    if (++m_stepsThisSecond >= 3)
+    setMs(m_secondMs + ++m_step * stepMs);
+    // The last step before the next second; that second is a step of its own.
+    if (m_step >= stepsPerSecond - 1)
         m_timer.stop();
 }
 

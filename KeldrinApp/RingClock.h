@@ -9,10 +9,11 @@ class QJSEngine;
 class QQmlEngine;
 
 // One shared step for every countdown ring, so all rings move in the same frame. The arc (radius
-// 10) travels about 2.1 px a second on a 30-second period: a step of 0.25 s moves it about half a
-// pixel, the least change that shows. The steps keep in phase with the state's one-second clock,
-// so the frame of a new second is also a ring step rather than one frame more. While the rings
-// are not on show in the active window (pinned beside another one, say) they move once a second.
+// 10) travels about 2.1 px a second on a 30-second period: a quarter of a second moves it about
+// half a pixel, the least change that shows. The steps count from the state's own second, on the
+// state's clock, so the frame of a new second is also a ring step rather than one frame more.
+// While the rings are not on show in the active window (pinned beside another one, say) they
+// move once a second.
 class RingClock : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,17 +22,16 @@ class RingClock : public QObject {
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
-    static constexpr int stepMs = 250;
+    static constexpr int stepsPerSecond = 4;
+    static constexpr int stepMs = 1000 / stepsPerSecond;
 
     explicit RingClock(AppState* state, QObject* parent = nullptr);
     static RingClock* create(QQmlEngine*, QJSEngine*);
 
-    // Wall-clock milliseconds the rings draw at.
+    // Milliseconds of the state's clock the rings draw at.
     double ms() const { return m_ms; }
     bool active() const { return m_active; }
     void setActive(bool active);
-
-    Q_INVOKABLE static double now();
 
 signals:
     void msChanged();
@@ -42,8 +42,10 @@ private:
     void stepped();
     void setMs(double ms);
 
+    AppState* m_state;
+    double m_secondMs;
     double m_ms;
     bool m_active = false;
-    int m_stepsThisSecond = 0;
+    int m_step = 0;
     QTimer m_timer;
 };

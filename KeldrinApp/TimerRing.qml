@@ -27,10 +27,12 @@ Item {
         from = fraction
         to = fraction
     }
+    // Glides from the start of the second that changed it, on the state's clock.
     onFractionChanged: {
-        from = at(RingClock.now())
+        const secondMs = AppState.now * 1000
+        from = at(secondMs)
         to = fraction
-        startMs = RingClock.now()
+        startMs = secondMs
     }
 
     implicitWidth: 24

@@ -7,4 +7,9 @@ namespace Platform::WindowSystem {
 // otherwise. Call before the QGuiApplication is built.
 void chooseForSession();
 
+// A frame goes out in the same wakeup as the change that asked for it and needs nothing back from
+// the X server, so a window that changes a few small areas once a second sleeps in between. Each
+// setting stays as the environment gives it. Call before the QGuiApplication is built.
+void drawInOneWakeup();
+
 }  // namespace Platform::WindowSystem

@@ -109,34 +109,35 @@ private slots:
 
     void ringsStepInPhaseWithTheSecond()
     {
-        AppState state(Platform::Clipboard::system());
-        QList<double> steps;   // when the rings moved, in ms after the second began
-        double secondBegan = 0;
-        int seconds = 0;
-        connect(&state, &AppState::nowChanged, this, [&] {
-            secondBegan = RingClock::now();
-            ++seconds;
-        });
-        RingClock rings(&state);  // after the counter, so it sees each second first
+        // A clock of whole seconds, ticking every 200 ms of real time: the steps come from the
+        // state's second, not from the wall clock.
+        double seconds = 1'700'000'000;
+        AppState state(Platform::Clipboard::system(), [&] { return Date::fromUnixTime(seconds += 1); },
+                       std::chrono::milliseconds(200));
+        RingClock rings(&state);
+        QList<QList<double>> perSecond;  // what the rings drew at, in ms after the second began
         connect(&rings, &RingClock::msChanged, this, [&] {
-            if (seconds == 1)
-                steps << RingClock::now() - secondBegan;
+            const double secondMs = state.now().unixTime() * 1000;
+            if (perSecond.isEmpty() || rings.ms() == secondMs || rings.ms() == secondMs + 1000)
+                perSecond.append(QList<double>());
+            perSecond.last() << rings.ms() - secondMs;
         });
 
-        // On show: the second itself and three steps between it and the next.
+        // On show: the second itself and three steps between it and the next. A loaded machine
+        // may start the next second before the last step; a step never comes out of place.
+        const QList<double> glide{0, 250, 500, 750};
         rings.setActive(true);
-        QTRY_COMPARE_WITH_TIMEOUT(seconds, 2, 3000);
-        QCOMPARE(steps.size(), 4);
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(std::abs(steps[i] - i * RingClock::stepMs) < 100, qPrintable(QString::number(steps[i])));
+        QVERIFY(QTest::qWaitFor([&] { return perSecond.count(glide) >= 2; }, 10000));
+        for (const QList<double>& steps : perSecond)
+            QCOMPARE(steps, glide.mid(0, steps.size()));
 
         // In the background: once a second, already at the second's final value.
         rings.setActive(false);
-        seconds = 0;
-        steps.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(seconds, 2, 3000);
-        QCOMPARE(steps.size(), 1);
-        QVERIFY(rings.ms() >= secondBegan + 1000);
+        perSecond.clear();
+        QVERIFY(QTest::qWaitFor([&] { return perSecond.size() >= 3; }, 10000));
+        perSecond.removeFirst();  // a step may have been on its way
+        for (const QList<double>& steps : perSecond)
+            QCOMPARE(steps, QList<double>({1000}));
     }
 
     void unlockWithPasswordAppliesOrder_data()

@@ -113,8 +113,9 @@ void AppState::tick()
 {
     // A fresh reading each time, not the timer's scheduled time.
     m_now = m_clock();
-    m_model.setNow(m_now);
+    // The rings learn of the new second before the codes and countdowns change in it.
     emit nowChanged();
+    m_model.setNow(m_now);
     scheduleTick();
 }
 

@@ -2,15 +2,18 @@
 
 #include <QHash>
 #include <QImage>
-#include <QPainter>
+#include <QMutex>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-RingArc::RingArc(QQuickItem* parent) : QQuickPaintedItem(parent)
+RingArc::RingArc(QQuickItem* parent) : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents);
 }
 
 void RingArc::setValue(qreal value)
@@ -74,7 +77,7 @@ size_t qHash(const Look& look, size_t seed = 0)
 QImage draw(const Look& look, QSizeF size, qreal lineWidth, qreal ratio)
 {
     const double sweep = look.steps * 2 * M_PI / stepsPerTurn;
-    return RingArc::render(look.pixels, ratio, size, lineWidth, look.track, look.color, look.steps > 0 ? sweep : -1);
+    return RingArc::render(look.pixels, ratio, size, lineWidth, look.track, look.color, sweep);
 }
 
 // Source-over of a premultiplied colour at `coverage` onto a premultiplied pixel.
@@ -128,26 +131,82 @@ QImage RingArc::render(QSize pixels, qreal ratio, QSizeF size, qreal lineWidth, 
     return image;
 }
 
-void RingArc::paint(QPainter* painter)
+namespace {
+
+// The drawings of one window's scene graph, made and dropped on the thread that renders it.
+class Textures {
+public:
+    static Textures& of(QQuickWindow* window)
+    {
+        static QMutex mutex;
+        static QHash<QQuickWindow*, Textures*> windows;
+        const QMutexLocker lock(&mutex);
+        Textures*& textures = windows[window];
+        if (!textures) {
+            textures = new Textures;
+            const auto forget = [window] {
+                const QMutexLocker lock(&mutex);
+                delete windows.take(window);
+            };
+            QObject::connect(window, &QQuickWindow::sceneGraphInvalidated, window, forget, Qt::DirectConnection);
+            QObject::connect(window, &QObject::destroyed, forget);
+        }
+        return *textures;
+    }
+
+    std::shared_ptr<QSGTexture> get(QQuickWindow* window, const Look& look, QSizeF size, qreal lineWidth, qreal ratio)
+    {
+        if (const auto found = m_byLook.constFind(look); found != m_byLook.cend())
+            return *found;
+        // Rings move on together: drawings no ring shows any more go.
+        if (m_byLook.size() >= 32)
+            m_byLook.removeIf([](const auto& entry) { return entry.value().use_count() == 1; });
+        std::shared_ptr<QSGTexture> texture(window->createTextureFromImage(draw(look, size, lineWidth, ratio)));
+        m_byLook.insert(look, texture);
+        return texture;
+    }
+
+private:
+    QHash<Look, std::shared_ptr<QSGTexture>> m_byLook;
+};
+
+// Keeps its shared texture as long as it shows it.
+class RingNode : public QSGNode {
+public:
+    explicit RingNode(QSGImageNode* image) : image(image)
+    {
+        image->setOwnsTexture(false);
+        appendChildNode(image);
+    }
+    QSGImageNode* image;
+    std::shared_ptr<QSGTexture> texture;
+};
+
+}  // namespace
+
+QSGNode* RingArc::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QQuickWindow* shownIn = window();
+    const qreal ratio = shownIn->effectiveDevicePixelRatio();
     const QSizeF area = size();
     const Look look{m_color.rgba(),
                     m_trackColor.rgba(),
                     qRound(m_lineWidth * 100),
                     QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
                     qRound(ratio * 100),
-                    // The smallest value above nothing still shows as a dot.
-                    m_value <= 0 ? 0 : std::max(1, qRound(m_value * stepsPerTurn))};
-    if (look.pixels.isEmpty())
-        return;
-    static QHash<Look, QImage> drawings;
-    auto found = drawings.constFind(look);
-    if (found == drawings.cend()) {
-        // A day of colour and size changes stays small; start afresh rather than track age.
-        if (drawings.size() >= 2048)
-            drawings.clear();
-        found = drawings.insert(look, draw(look, area, m_lineWidth, ratio));
+                    // Nothing left still shows as a dot at the top.
+                    std::max(1, qRound(m_value * stepsPerTurn))};
+    auto* node = static_cast<RingNode*>(old);
+    if (look.pixels.isEmpty()) {
+        delete node;
+        return nullptr;
     }
-    painter->drawImage(QPointF(0, 0), *found);
+    if (!node)
+        node = new RingNode(shownIn->createImageNode());
+    node->texture = Textures::of(shownIn).get(shownIn, look, area, m_lineWidth, ratio);
+    node->image->setTexture(node->texture.get());
+    node->image->setRect(QRectF(QPointF(0, 0), QSizeF(look.pixels) / ratio));
+    node->image->setFiltering(QSGTexture::Linear);
+    node->image->markDirty(QSGNode::DirtyMaterial);
+    return node;
 }

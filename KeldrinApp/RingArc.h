@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-// The countdown ring's track and arc, painted natively: it redraws several times a second for
-// every visible row, which a script-driven canvas made costly.
-class RingArc : public QQuickPaintedItem {
+// The countdown ring's track and arc. Every visible row redraws it several times a second, all
+// with the same value: the rings of a window share one drawing, held as a texture, per look.
+class RingArc : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal value READ value WRITE setValue NOTIFY changed)
@@ -27,7 +27,6 @@ public:
     qreal lineWidth() const { return m_lineWidth; }
     void setLineWidth(qreal width);
 
-    void paint(QPainter* painter) override;
 
     // The drawing of a ring `size` points wide at `ratio` device pixels a point: the track, and
     // over it the arc from twelve o'clock clockwise through `sweep` radians (none when negative).
@@ -36,6 +35,9 @@ public:
 
 signals:
     void changed();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
 
 private:
     qreal m_value = 0;  // 0–1 of the full circle, starting at the top, clockwise

@@ -33,6 +33,7 @@ void RingClock::secondBegan()
 {
     m_secondMs = m_state->nowUnixTime() * 1000;
     m_step = 0;
+    emit secondChanged();
     if (m_active) {
         setMs(m_secondMs);
         m_timer.start();

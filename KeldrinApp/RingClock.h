@@ -19,6 +19,7 @@ class RingClock : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(double ms READ ms NOTIFY msChanged)
+    Q_PROPERTY(double secondMs READ secondMs NOTIFY secondChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
@@ -30,11 +31,14 @@ public:
 
     // Milliseconds of the state's clock the rings draw at.
     double ms() const { return m_ms; }
+    // Where the state's current second began, in ms of its clock.
+    double secondMs() const { return m_secondMs; }
     bool active() const { return m_active; }
     void setActive(bool active);
 
 signals:
     void msChanged();
+    void secondChanged();
     void activeChanged();
 
 private:

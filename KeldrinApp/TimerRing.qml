@@ -14,25 +14,13 @@ Item {
     readonly property color arcColor: urgent ? Theme.orange : Theme.accent
     readonly property color labelColor: urgent ? Theme.orange : Theme.secondary
 
-    property real from: 0
-    property real to: 0
-    property real startMs: 0
-    readonly property real shown: at(RingClock.ms)
+    readonly property alias shown: glide.shown
 
-    function at(ms) {
-        const t = Math.min(1, Math.max(0, (ms - startMs) / 1000))
-        return from + (to - from) * t
-    }
-    Component.onCompleted: {
-        from = fraction
-        to = fraction
-    }
-    // Glides from the start of the second that changed it, on the state's clock.
-    onFractionChanged: {
-        const secondMs = AppState.now * 1000
-        from = at(secondMs)
-        to = fraction
-        startMs = secondMs
+    RingGlide {
+        id: glide
+        secondMs: RingClock.secondMs
+        ms: RingClock.ms
+        fraction: ring.fraction
     }
 
     implicitWidth: 24
@@ -43,7 +31,7 @@ Item {
         id: arc
         objectName: "ringArc"
         anchors.fill: parent
-        value: Math.max(ring.shown, 0.001)
+        value: glide.shown
         lineWidth: 2
         color: ring.arcColor
         trackColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.09)

@@ -246,7 +246,7 @@ void AppState::loadVault(std::shared_ptr<AuthContext> context)
             if (!error.isLocked())
                 setErrorMessage(error.errorDescription());
         } catch (...) {
-            setErrorMessage(VaultError(VaultError::osStatus, -2070).errorDescription());
+            setErrorMessage(VaultError(VaultError::osStatus, VaultError::statusInternal).errorDescription());
         }
         setBusy(false);
     });

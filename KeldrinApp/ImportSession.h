@@ -38,7 +38,6 @@ public:
     static const QString noQrCodeText;        // "未能从图片中识别二维码"
     static const QString noAccountsText;      // "二维码中没有账号"
     static const QString noChooserText;       // "无法打开选择图片的窗口"
-    static constexpr int sheetWidth = 400;
     static constexpr int closeDelayMs = 800;
 
     explicit ImportSession(QObject* parent = nullptr);

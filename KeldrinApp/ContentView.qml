@@ -99,7 +99,7 @@ Rectangle {
                     color: Theme.field
                     border.width: searchField.activeFocus ? 1.2 : 0.8
                     border.color: searchField.activeFocus
-                                  ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55) : Theme.hairline
+                                  ? Theme.accentTint(0.55) : Theme.hairline
                     Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
                     Icon {

@@ -7,6 +7,8 @@ Item {
     id: tab
     required property ImportSession session
     implicitHeight: zone.height
+    // The zone with room below it.
+    readonly property real restingHeight: implicitHeight + 38
 
     Item {
         id: zone

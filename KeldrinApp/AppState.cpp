@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "AccountFilter.h"
+#include "AccountList.h"
 
 #include <KeldrinCore/Biometrics.h>
 #include <KeldrinCore/OrderStore.h>
@@ -8,15 +9,12 @@
 #include <KeldrinCore/Wipe.h>
 #include <platform/Clipboard.h>
 
-#include <QHash>
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace KeldrinCore;
 
@@ -28,44 +26,6 @@ const QString AppState::authUnavailableMessage = QStringLiteral("无法验证身
 namespace {
 
 AppState* s_instance = nullptr;
-
-QString duplicateKey(const Account& account)
-{
-    return account.issuer + QLatin1Char('|') + account.label + QLatin1Char('|') + account.secret;
-}
-
-QList<QUuid> idsOf(const QList<Account>& accounts)
-{
-    QList<QUuid> ids;
-    ids.reserve(accounts.size());
-    for (const Account& account : accounts)
-        ids.append(account.id);
-    return ids;
-}
-
-// `stored` as the user arranged it since: accounts named in `order` fill the places such accounts
-// hold in `stored`, in the order's sequence; the others (deleted since, say) keep their places.
-QList<Account> arrangedLike(const QList<Account>& stored, const QList<QUuid>& order)
-{
-    QHash<QUuid, qsizetype> position;
-    for (qsizetype i = 0; i < order.size(); ++i)
-        position.insert(order[i], i);
-    QList<Account> named;
-    for (const Account& account : stored) {
-        if (position.contains(account.id))
-            named.append(account);
-    }
-    std::stable_sort(named.begin(), named.end(), [&position](const Account& a, const Account& b) {
-        return position.value(a.id) < position.value(b.id);
-    });
-    QList<Account> arranged = stored;
-    auto next = named.cbegin();
-    for (Account& account : arranged) {
-        if (position.contains(account.id))
-            account = *next++;
-    }
-    return arranged;
-}
 
 }  // namespace
 
@@ -85,9 +45,9 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
     connect(&m_writer, &VaultWriter::failed, this, [this](const VaultError& error) {
         // Back to what the vault holds, kept in the order the user has arranged since.
         if (m_locked)
-            saveOrder(arrangedLike(m_writer.knownStored(), OrderStore::load()));
+            saveOrder(AccountList::arrangedLike(m_writer.knownStored(), OrderStore::load()));
         else
-            revert(arrangedLike(m_writer.knownStored(), idsOf(m_accounts)));
+            revert(AccountList::arrangedLike(m_writer.knownStored(), AccountList(m_accounts).ids()));
         setErrorMessage(error.isLocked() ? refusedWriteMessage : error.errorDescription());
     });
 }
@@ -287,7 +247,7 @@ void AppState::loadVault(std::shared_ptr<AuthContext> context)
             if (!error.isLocked())
                 setErrorMessage(error.errorDescription());
         } catch (...) {
-            setErrorMessage(VaultError(VaultError::osStatus, -2070).errorDescription());
+            setErrorMessage(VaultError(VaultError::osStatus, VaultError::statusInternal).errorDescription());
         }
         setBusy(false);
     });
@@ -296,7 +256,7 @@ void AppState::loadVault(std::shared_ptr<AuthContext> context)
 void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoadResult& result)
 {
     m_authContext = std::move(context);
-    QList<Account> ordered = applyOrder(result.accounts);
+    QList<Account> ordered = AccountList::applyOrder(result.accounts, OrderStore::load());
     m_writer.setKnownStored(ordered);
     setAccounts(std::move(ordered));
     setReadOnly(result.readOnly);
@@ -304,22 +264,6 @@ void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoa
     if (result.needsReown && !result.readOnly)
         m_writer.reown(result.accounts);  // stored order, through the same queue as later changes
     setBusy(false);
-}
-
-QList<Account> AppState::applyOrder(QList<Account> accounts) const
-{
-    const QList<QUuid> order = OrderStore::load();
-    if (order.isEmpty())
-        return accounts;
-    QHash<QUuid, qint64> position;
-    for (qsizetype i = 0; i < order.size(); ++i)
-        position.insert(order[i], i);  // a repeated id keeps its last position
-    const auto key = [&position](const Account& account) {
-        return position.value(account.id, std::numeric_limits<qint64>::max());
-    };
-    std::stable_sort(accounts.begin(), accounts.end(),
-                     [&key](const Account& a, const Account& b) { return key(a) < key(b); });
-    return accounts;
 }
 
 void AppState::lock()
@@ -351,7 +295,7 @@ void AppState::lock()
 
 void AppState::saveOrder(const QList<Account>& accounts)
 {
-    OrderStore::save(idsOf(accounts));
+    OrderStore::save(AccountList(accounts).ids());
 }
 
 void AppState::persist(QList<Account> accounts)
@@ -372,30 +316,20 @@ int AppState::add(const QList<Account>& incoming)
     // The import sheet says why in its own banner.
     if (m_locked || m_readOnly)
         return 0;
-    QSet<QString> keys;
-    for (const Account& account : m_accounts)
-        keys.insert(duplicateKey(account));
-    QList<Account> added;
-    for (const Account& account : incoming) {
-        const QString key = duplicateKey(account);
-        if (keys.contains(key))
-            continue;
-        keys.insert(key);
-        added.append(account);
-    }
-    if (added.isEmpty())
-        return 0;
-    persist(m_accounts + added);
-    return int(added.size());
+    AccountList list(m_accounts);
+    const int added = list.add(incoming);
+    if (added > 0)
+        persist(list.accounts());
+    return added;
 }
 
 void AppState::deleteAccount(const Account& account)
 {
     if (refuseChange())
         return;
-    QList<Account> remaining = m_accounts;
-    remaining.removeIf([&account](const Account& a) { return a.id == account.id; });
-    persist(std::move(remaining));
+    AccountList list(m_accounts);
+    list.remove(account.id);
+    persist(list.accounts());
 }
 
 void AppState::confirmDelete()
@@ -411,50 +345,23 @@ void AppState::advance(const Account& account)
 {
     if (refuseChange())
         return;
-    const auto it = std::find_if(m_accounts.cbegin(), m_accounts.cend(),
-                                 [&account](const Account& a) { return a.id == account.id; });
-    if (it == m_accounts.cend() || it->counter == std::numeric_limits<qint64>::max())
+    AccountList list(m_accounts);
+    const std::optional<Account> advanced = list.advance(account.id);
+    if (!advanced)
         return;
-    const qsizetype index = it - m_accounts.cbegin();
-    QList<Account> updated = m_accounts;
-    updated[index].counter += 1;
-    const Account advanced = updated[index];
-    persist(std::move(updated));
-    m_clipboard->setText(TOTP::generate(advanced, m_clock()).code);
+    persist(list.accounts());
+    m_clipboard->setText(TOTP::generate(*advanced, m_clock()).code);
 }
 
 void AppState::move(const QList<int>& offsets, int destination)
 {
-    QList<Account> list = filteredAccounts();
-    if (destination < 0 || destination > list.size())
-        return;
-    QList<int> sorted = offsets;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    if (sorted.isEmpty() || sorted.first() < 0 || sorted.last() >= list.size())
-        return;
-
-    QList<Account> moving;
-    QList<Account> rest;
-    int insertAt = destination;
-    for (int i = 0; i < list.size(); ++i) {
-        if (std::binary_search(sorted.begin(), sorted.end(), i)) {
-            moving.append(list[i]);
-            if (i < destination)
-                --insertAt;
-        } else {
-            rest.append(list[i]);
-        }
-    }
-    for (int i = 0; i < moving.size(); ++i)
-        rest.insert(insertAt + i, moving[i]);
-
-    if (!m_searchQuery.isEmpty() || m_locked)
+    AccountList list(filteredAccounts());
+    if (!list.move(offsets, destination) || !m_searchQuery.isEmpty() || m_locked)
         return;
     // A revert of a write still on its way returns to this arrangement too.
-    m_writer.setKnownStored(arrangedLike(m_writer.knownStored(), idsOf(rest)));
-    setAccounts(rest);
-    saveOrder(rest);
+    m_writer.setKnownStored(AccountList::arrangedLike(m_writer.knownStored(), list.ids()));
+    setAccounts(list.accounts());
+    saveOrder(list.accounts());
 }
 
 void AppState::requestDelete(const QUuid& id)

@@ -152,7 +152,6 @@ private:
     void setUnlockProblem(const QString& problem);
     void loadVault(std::shared_ptr<KeldrinCore::AuthContext> context);
     void finishUnlock(std::shared_ptr<KeldrinCore::AuthContext> context, const KeldrinCore::VaultLoadResult& result);
-    QList<KeldrinCore::Account> applyOrder(QList<KeldrinCore::Account> accounts) const;
     void persist(QList<KeldrinCore::Account> accounts);
     void revert(const QList<KeldrinCore::Account>& accounts);
     void saveOrder(const QList<KeldrinCore::Account>& accounts);

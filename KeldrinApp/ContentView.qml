@@ -8,7 +8,7 @@ Rectangle {
     id: root
     color: Theme.canvas
     property bool pinned: false
-    readonly property alias searchField: searchField
+    readonly property alias searchField: commandBar.searchField
 
     Binding {
         target: RingClock
@@ -54,7 +54,7 @@ Rectangle {
     Shortcut {
         sequence: "Ctrl+F"
         enabled: !AppState.locked && !AppState.isImporting
-        onActivated: searchField.forceActiveFocus()
+        onActivated: commandBar.searchField.forceActiveFocus()
     }
 
     AppMenu {
@@ -79,115 +79,11 @@ Rectangle {
     Column {
         anchors.fill: parent
 
-        // Command bar
-        Item {
+        CommandBar {
             id: commandBar
             width: parent.width
-            height: 44
-            Row {
-                x: Theme.hPad
-                y: 4
-                width: parent.width - 2 * Theme.hPad
-                height: 30
-                spacing: 8
-
-                Rectangle {
-                    id: search
-                    width: parent.width - chip.width - headerButtons.width - 16
-                    height: 30
-                    radius: Theme.controlRadius
-                    color: Theme.field
-                    border.width: searchField.activeFocus ? 1.2 : 0.8
-                    border.color: searchField.activeFocus
-                                  ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55) : Theme.hairline
-                    Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
-
-                    Icon {
-                        id: glass
-                        objectName: "searchGlass"
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "magnifyingglass"
-                        size: 11
-                        color: searchField.activeFocus ? Theme.secondary : Theme.tertiary
-                    }
-                    TextField {
-                        id: searchField
-                        objectName: "searchField"
-                        anchors.left: glass.right
-                        anchors.leftMargin: 7
-                        anchors.right: clear.visible ? clear.left : parent.right
-                        anchors.rightMargin: clear.visible ? 7 : 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        leftPadding: 0
-                        rightPadding: 0
-                        placeholderText: "搜索"
-                        placeholderTextColor: Theme.tertiary
-                        color: Theme.primary
-                        font.pointSize: Theme.pt(12)
-                        background: null
-                        text: AppState.searchQuery
-                        onTextEdited: AppState.searchQuery = text
-                        Accessible.name: "搜索"
-                    }
-                    Icon {
-                        id: clear
-                        objectName: "clearButton"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: AppState.searchQuery !== ""
-                        name: "xmark.circle.fill"
-                        size: 10
-                        color: Theme.tertiary
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "清除"
-                        Accessible.onPressAction: AppState.searchQuery = ""
-                        activeFocusOnTab: true
-                        Keys.onSpacePressed: AppState.searchQuery = ""
-                        Keys.onReturnPressed: AppState.searchQuery = ""
-                        FocusRing { targetRadius: 7 }
-                        MouseArea {
-                            id: clearArea
-                            anchors.fill: parent
-                            anchors.margins: -4
-                            hoverEnabled: true
-                            onClicked: AppState.searchQuery = ""
-                        }
-                        HelpTip { shown: clearArea.containsMouse; text: "清除" }
-                    }
-                }
-
-                ImportChip {
-                    id: chip
-                    objectName: "importChip"
-                    enabled: !AppState.locked
-                    opacity: AppState.locked ? 0.5 : 1
-                    onActivated: AppState.openImport(ImportTab.Scan)
-                }
-
-                Row {
-                    id: headerButtons
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 1
-                    HeaderButton {
-                        objectName: "pinButton"
-                        visible: Desktop.pinningAvailable
-                        symbol: root.pinned ? "pin.fill" : "pin"
-                        active: root.pinned
-                        help: root.pinned ? "取消置顶" : "置顶窗口"
-                        onActivated: root.togglePin()
-                    }
-                    HeaderButton {
-                        objectName: "lockButton"
-                        symbol: "lock.fill"
-                        help: "立即锁定"
-                        enabled: !AppState.locked
-                        opacity: AppState.locked ? 0.3 : 1
-                        onActivated: AppState.lock()
-                    }
-                }
-            }
+            pinned: root.pinned
+            onPinToggled: root.togglePin()
         }
 
         Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
@@ -229,181 +125,17 @@ Rectangle {
                 }
             }
 
-            ListView {
+            ReorderableList {
                 id: list
-                objectName: "accountList"
                 anchors.fill: parent
-                topMargin: 6 + 2.5
-                bottomMargin: 2.5
-                spacing: 5
-                clip: true
-                visible: count > 0
-                boundsBehavior: Flickable.StopAtBounds
-                model: AppState.filteredAccounts
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                // The row being dragged, the place it would drop to, and how far the rows in
-                // between step aside to show that place.
-                property int dragFrom: -1
-                property int dragTo: -1
-                property real dragShift: 0
-                property real dragGrab: 0       // where the pointer holds the card
-                property real edgeSpeed: 0      // pixels per step while the pointer rests near an edge
-                property var lifted: null       // the copy of the card that follows the pointer
-                // Rows off screen would keep repainting their rings for nothing, so none are kept;
-                // during a drag, rows scrolled away are, so the dragged one stays.
-                property bool keepRows: false
-                cacheBuffer: keepRows ? 2400 : 0
-
-                function dropIndex() {
-                    const point = lifted.mapToItem(list.contentItem, 0, lifted.height / 2)
-                    const to = list.indexAt(list.width / 2, point.y)
-                    if (to >= 0)
-                        return to
-                    // Between two cards the row keeps its last place; past the ends it goes there.
-                    if (point.y < 0)
-                        return 0
-                    if (point.y >= list.contentHeight)
-                        return list.count - 1
-                    return list.dragTo
-                }
-                function startDrag(row, grab) {
-                    dragShift = row.height + spacing
-                    dragGrab = grab
-                    const at = row.mapToItem(dragLayer, 0, 0)
-                    lifted = liftedCard.createObject(dragLayer, { source: row, x: at.x, y: at.y, width: row.width })
-                    dragTo = row.index
-                    dragFrom = row.index
-                    keepRows = true
-                }
-                function moveDrag(windowY) {
-                    if (!lifted)
-                        return
-                    const y = dragLayer.mapFromItem(null, 0, windowY).y - dragGrab
-                    lifted.y = Math.max(-lifted.height / 2, Math.min(dragLayer.height - lifted.height / 2, y))
-                    const centre = lifted.y + lifted.height / 2
-                    const zone = 40
-                    edgeSpeed = centre < zone ? -Math.ceil((zone - centre) / 5)
-                              : centre > dragLayer.height - zone ? Math.ceil((centre - dragLayer.height + zone) / 5) : 0
-                    dragTo = dropIndex()
-                }
-                function endDrag() {
-                    const from = dragFrom, to = dragTo
-                    // The rows that stepped aside are already where the move puts them.
-                    dragFrom = -1
-                    dragTo = -1
-                    edgeSpeed = 0
-                    if (lifted) {
-                        lifted.destroy()
-                        lifted = null
-                    }
-                    if (from >= 0 && to !== from)
-                        AppState.moveRow(from, to)
-                    // Only once the list has laid the move out: rows released before lose its place.
-                    Qt.callLater(() => list.keepRows = false)
-                }
-
-                // Holding a card near the top or bottom edge scrolls the list under it.
-                Timer {
-                    interval: 16
-                    repeat: true
-                    running: list.dragFrom >= 0 && list.edgeSpeed !== 0
-                    onTriggered: {
-                        const top = list.originY - list.topMargin
-                        const bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
-                        list.contentY = Math.max(top, Math.min(bottom, list.contentY + list.edgeSpeed))
-                        list.dragTo = list.dropIndex()
-                    }
-                }
-
-                delegate: AccountRow {
-                    id: accountRow
-                    x: Theme.hPad
-                    width: list.width - 2 * Theme.hPad
-                    animateShift: list.dragFrom >= 0
-                    shift: {
-                        const from = list.dragFrom, to = list.dragTo
-                        if (from < 0 || index === from)
-                            return 0
-                        if (from < to && index > from && index <= to)
-                            return -list.dragShift
-                        if (from > to && index >= to && index < from)
-                            return list.dragShift
-                        return 0
-                    }
-                    onDragStarted: grab => list.startDrag(accountRow, grab)
-                    onDragMoved: windowY => list.moveDrag(windowY)
-                    onDragEnded: list.endDrag()
-                }
-            }
-
-            // Above the list: the lifted copy of a dragged card, clipped to the list's area.
-            Item {
-                id: dragLayer
-                anchors.fill: list
-                clip: true
-                z: 2
-            }
-            Component {
-                id: liftedCard
-                AccountRow {
-                    property Item source
-                    index: source.index
-                    accountId: source.accountId
-                    issuer: source.issuer
-                    label: source.label
-                    displayName: source.displayName
-                    counterBased: source.counterBased
-                    code: source.code
-                    formattedCode: source.formattedCode
-                    remaining: source.remaining
-                    step: source.step
-                    unsupported: source.unsupported
-                    objectName: "liftedCard"
-                    enabled: false
-                    hovering: true
-                    lifted: true
-                }
             }
         }
 
-        Rectangle {
+        StatusFooter {
             id: footer
             objectName: "footer"
             visible: !AppState.locked && AppState.accountCount > 0
             width: parent.width
-            height: 30
-            color: "transparent"
-            Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
-            Row {
-                x: Theme.hPad
-                width: parent.width - 2 * Theme.hPad
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 5
-                Text {
-                    id: countText
-                    objectName: "countText"
-                    text: AppState.accountCount + " 个账号"
-                    font.pointSize: Theme.pt(10)
-                    color: Theme.tertiary
-                }
-                Item {
-                    width: parent.width - countText.width - protectionIcon.width - protectionText.width - 15
-                    height: 1
-                }
-                Icon {
-                    id: protectionIcon
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: AppState.touchIDAvailable ? "touchid" : "lock.fill"
-                    size: 9.5
-                    color: Theme.tertiary
-                }
-                Text {
-                    id: protectionText
-                    text: AppState.touchIDAvailable ? "指纹保护" : "设备密码保护"
-                    font.pointSize: Theme.pt(10)
-                    color: Theme.tertiary
-                }
-            }
         }
     }
 

@@ -10,6 +10,6 @@ Rectangle {
     radius: targetRadius + 3
     color: "transparent"
     border.width: 2
-    border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6)
+    border.color: Theme.accentTint(0.6)
     visible: target.activeFocus
 }

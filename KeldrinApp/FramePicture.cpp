@@ -1,5 +1,7 @@
 #include "FramePicture.h"
 
+#include "FrameLayout.h"
+
 #include <QTransform>
 
 #include <algorithm>
@@ -86,18 +88,18 @@ QImage renderYuvPacked(const QVideoFrame& frame, int step, const Coefficients& k
     return image;
 }
 
-std::optional<QImage::Format> packedRgb(QVideoFrameFormat::PixelFormat format)
+// The QImage format that reads these pixels as they lie; none where Qt has no such format.
+std::optional<QImage::Format> imageFormat(const FrameLayout::Layout& layout)
 {
-    switch (format) {
-    case QVideoFrameFormat::Format_BGRA8888:
-    case QVideoFrameFormat::Format_BGRA8888_Premultiplied:
-    case QVideoFrameFormat::Format_BGRX8888:
-        return QImage::Format_RGB32;  // B G R X in memory on little-endian machines
-    case QVideoFrameFormat::Format_RGBA8888:
-    case QVideoFrameFormat::Format_RGBX8888:
-        return QImage::Format_RGBX8888;
-    case QVideoFrameFormat::Format_Y8:
+    if (layout.kind == FrameLayout::Kind::lumaPlanes && layout.chroma == FrameLayout::Chroma::none)
         return QImage::Format_Grayscale8;
+    if (layout.kind != FrameLayout::Kind::packedRgb)
+        return std::nullopt;
+    switch (layout.order) {
+    case FrameLayout::ByteOrder::bgrx:
+        return QImage::Format_RGB32;  // B G R X in memory on little-endian machines
+    case FrameLayout::ByteOrder::rgbx:
+        return QImage::Format_RGBX8888;
     default:
         return std::nullopt;
     }
@@ -106,31 +108,32 @@ std::optional<QImage::Format> packedRgb(QVideoFrameFormat::PixelFormat format)
 QImage renderMapped(const QVideoFrame& frame, int step)
 {
     const Coefficients k = coefficients(frame.surfaceFormat());
-    switch (frame.pixelFormat()) {
-    case QVideoFrameFormat::Format_NV12:
-    case QVideoFrameFormat::Format_NV21: {
-        const bool nv12 = frame.pixelFormat() == QVideoFrameFormat::Format_NV12;
-        const uchar* uv = frame.bits(1);
+    const FrameLayout::Layout layout = FrameLayout::of(frame.pixelFormat());
+    const int shift = layout.chromaRowShift;
+    switch (layout.kind == FrameLayout::Kind::lumaPlanes ? layout.chroma : FrameLayout::Chroma::none) {
+    case FrameLayout::Chroma::interleavedUV:
+    case FrameLayout::Chroma::interleavedVU: {
+        const bool uFirst = layout.chroma == FrameLayout::Chroma::interleavedUV;
+        const uchar* pairs = frame.bits(1);
         return renderYuvPlanar(frame, step, k,
-                               {nv12 ? uv : uv + 1, nv12 ? uv + 1 : uv, frame.bytesPerLine(1), frame.bytesPerLine(1), 2, 1});
+                               {uFirst ? pairs : pairs + 1, uFirst ? pairs + 1 : pairs, frame.bytesPerLine(1),
+                                frame.bytesPerLine(1), 2, shift});
     }
-    case QVideoFrameFormat::Format_YUV420P:
-    case QVideoFrameFormat::Format_YUV422P:
-    case QVideoFrameFormat::Format_YV12: {
-        const bool swapped = frame.pixelFormat() == QVideoFrameFormat::Format_YV12;
-        const int u = swapped ? 2 : 1;
-        const int v = swapped ? 1 : 2;
-        const int shift = frame.pixelFormat() == QVideoFrameFormat::Format_YUV422P ? 0 : 1;
+    case FrameLayout::Chroma::planarUV:
+    case FrameLayout::Chroma::planarVU: {
+        const bool uFirst = layout.chroma == FrameLayout::Chroma::planarUV;
+        const int u = uFirst ? 1 : 2;
+        const int v = uFirst ? 2 : 1;
         return renderYuvPlanar(frame, step, k, {frame.bits(u), frame.bits(v), frame.bytesPerLine(u), frame.bytesPerLine(v), 1, shift});
     }
-    case QVideoFrameFormat::Format_YUYV:
-        return renderYuvPacked(frame, step, k, true);
-    case QVideoFrameFormat::Format_UYVY:
-        return renderYuvPacked(frame, step, k, false);
-    default:
+    case FrameLayout::Chroma::unread:
+        return {};
+    case FrameLayout::Chroma::none:
         break;
     }
-    const auto format = packedRgb(frame.pixelFormat());
+    if (layout.kind == FrameLayout::Kind::packedYuv)
+        return renderYuvPacked(frame, step, k, layout.lumaOffset == 0);
+    const auto format = imageFormat(layout);
     if (!format)
         return {};
     const QImage wrapped(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), *format);

@@ -22,7 +22,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 6
-        color: button.active ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
+        color: button.active ? Theme.accentTint(0.12) : "transparent"
     }
     Icon {
         anchors.centerIn: parent

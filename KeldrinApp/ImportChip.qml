@@ -21,9 +21,9 @@ Item {
         objectName: "chipBackground"
         anchors.fill: parent
         radius: Theme.controlRadius
-        color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, chip.hovering ? 0.17 : 0.1)
+        color: Theme.accentTint(chip.hovering ? 0.17 : 0.1)
         border.width: 0.8
-        border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, chip.hovering ? 0.3 : 0.16)
+        border.color: Theme.accentTint(chip.hovering ? 0.3 : 0.16)
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
         Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
     }

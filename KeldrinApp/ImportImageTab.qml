@@ -7,6 +7,8 @@ Item {
     id: tab
     required property ImportSession session
     implicitHeight: zone.height
+    // The zone with room below it.
+    readonly property real restingHeight: implicitHeight + 38
 
     Item {
         id: zone
@@ -19,7 +21,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: Theme.cardRadius
-            color: zone.targeted ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.06)
+            color: zone.targeted ? Theme.accentTint(0.06)
                                  : Qt.rgba(Theme.subtleFill.r, Theme.subtleFill.g, Theme.subtleFill.b, Theme.subtleFill.a * 0.6)
         }
         // Dashed edge, drawn just inside the zone.

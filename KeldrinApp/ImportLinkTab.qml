@@ -9,6 +9,8 @@ Column {
     readonly property bool editorFocused: editor.activeFocus
     readonly property alias text: editor.text
     spacing: 8
+    // The editor with room below it.
+    readonly property real restingHeight: implicitHeight + 32
 
     Text {
         text: "粘贴 otpauth-migration:// 或 otpauth:// 链接"

@@ -11,6 +11,8 @@ Column {
     property int digits: 6
     property int period: 30
     spacing: 9
+    // The form with its options closed; opened, they scroll rather than grow the sheet.
+    readonly property real restingHeight: implicitHeight - (showAdvanced ? advancedOptions.height : 0) + 15
 
     function add() {
         if (tab.session.manualAddable(secret.text))
@@ -64,6 +66,7 @@ Column {
             TapHandler { onTapped: tab.showAdvanced = !tab.showAdvanced }
         }
         Row {
+            id: advancedOptions
             visible: tab.showAdvanced
             topPadding: 8
             spacing: 12

@@ -57,39 +57,15 @@ void ImportSession::setTab(ImportTab::Tab tab)
         return;
     m_tab = tab;
     emit tabChanged();
-    emit sheetHeightChanged();
-}
-
-int ImportSession::sheetHeight() const
-{
-    int base = 0;
-    switch (m_tab) {
-    case ImportTab::scan:
-        base = 400;
-        break;
-    case ImportTab::image:
-        base = 326;
-        break;
-    case ImportTab::link:
-        base = 314;
-        break;
-    case ImportTab::manual:
-        base = 366;
-        break;
-    }
-    return base + (bannerVisible() ? 32 : 0);
 }
 
 void ImportSession::setBanner(const QString& errorText, const QString& statusText)
 {
     if (errorText == m_errorText && statusText == m_statusText)
         return;
-    const bool wasVisible = bannerVisible();
     m_errorText = errorText;
     m_statusText = statusText;
     emit bannerChanged();
-    if (wasVisible != bannerVisible())
-        emit sheetHeightChanged();
 }
 
 int ImportSession::add(const QList<Account>& accounts)

@@ -29,7 +29,6 @@ class ImportSession : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY bannerChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY bannerChanged)
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY bannerChanged)
-    Q_PROPERTY(int sheetHeight READ sheetHeight NOTIFY sheetHeightChanged)
     Q_PROPERTY(int batchSize READ batchSize NOTIFY batchChanged)
     Q_PROPERTY(int collected READ collected NOTIFY batchChanged)
 
@@ -38,7 +37,6 @@ public:
     static const QString noQrCodeText;        // "未能从图片中识别二维码"
     static const QString noAccountsText;      // "二维码中没有账号"
     static const QString noChooserText;       // "无法打开选择图片的窗口"
-    static constexpr int sheetWidth = 400;
     static constexpr int closeDelayMs = 800;
 
     explicit ImportSession(QObject* parent = nullptr);
@@ -50,7 +48,6 @@ public:
     QString errorText() const { return m_errorText; }
     QString statusText() const { return m_statusText; }
     bool bannerVisible() const { return !m_errorText.isEmpty() || !m_statusText.isEmpty(); }
-    int sheetHeight() const;
     int batchSize() const { return int(m_batchSize); }
     int collected() const { return int(m_pending.size()); }
 
@@ -82,7 +79,6 @@ signals:
     void stateChanged();
     void tabChanged();
     void bannerChanged();
-    void sheetHeightChanged();
     void batchChanged();
     // One code of an export is in and more are missing: the alert sound plays.
     void alert();

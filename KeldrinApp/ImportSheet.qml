@@ -81,7 +81,9 @@ FocusScope {
         objectName: "importPanel"
         // 8 clear of the window on each side, however narrow the window.
         width: Math.min(400, parent.width - 16)
-        height: session.sheetHeight
+        // As tall as its parts: the current tab at rest and the banner while it shows.
+        height: header.height + tabBar.height + divider.height + body.restingHeight
+                + (banner.visible ? banner.height : 0)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.verticalCenter: parent.verticalCenter
         radius: Theme.cardRadius
@@ -98,6 +100,7 @@ FocusScope {
 
             // Header
             Item {
+                id: header
                 width: parent.width
                 height: 13 + 22 + 11
                 Text {
@@ -139,6 +142,7 @@ FocusScope {
 
             // Tab bar
             Item {
+                id: tabBar
                 width: parent.width
                 height: 30 + 12
                 Rectangle {
@@ -225,6 +229,7 @@ FocusScope {
 
             // Hairline
             Item {
+                id: divider
                 width: parent.width
                 height: 0.6 + 12
                 Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
@@ -238,8 +243,13 @@ FocusScope {
                 width: parent.width
                 height: panel.height - y - (banner.visible ? banner.height : 0)
                 contentWidth: availableWidth
-                // 14 below the content
-                contentHeight: current.implicitHeight + 14
+                // Room below the content; the hairline's 0.6 comes out of it, so that the sheet
+                // keeps whole-pixel heights.
+                readonly property real roomBelow: 14 - 0.6
+                contentHeight: current.implicitHeight + roomBelow
+                // What the sheet makes room for; content that grows past it (the manual tab's
+                // options) scrolls.
+                readonly property real restingHeight: current.restingHeight + roomBelow
                 // Shown whenever there is more below, not only while scrolling.
                 readonly property bool overflows: contentHeight > height + 0.5
                 ScrollBar.vertical.policy: overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
@@ -257,6 +267,7 @@ FocusScope {
                         objectName: "scanContent"
                         width: parent.width
                         visible: session.tab === ImportTab.Scan
+                        readonly property real restingHeight: implicitHeight
                         spacing: 10
                         Loader {
                             width: parent.width

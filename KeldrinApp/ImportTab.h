@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include <optional>
 
 // The import sheet's tabs, in tab-bar order.
 namespace ImportTab {
@@ -23,9 +20,5 @@ enum Tab {
     Manual = manual,
 };
 Q_ENUM_NS(Tab)
-
-// The title doubles as the raw value.
-QString title(Tab tab);
-std::optional<Tab> fromTitle(const QString& title);
 
 }  // namespace ImportTab

@@ -58,7 +58,7 @@ Rectangle {
             width: 76
             height: 76
             radius: 38
-            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+            color: Theme.accentTint(0.1)
             Icon { anchors.centerIn: parent; name: "lock.fill"; size: 27; color: Theme.accent }
         }
         Item { width: 1; height: 16 }
@@ -208,7 +208,7 @@ Rectangle {
                         color: Theme.field
                         border.width: answer.activeFocus ? 1.2 : 0.8
                         border.color: answer.activeFocus
-                                      ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55) : Theme.hairline
+                                      ? Theme.accentTint(0.55) : Theme.hairline
                     }
                     onAccepted: {
                         const text = answer.text

@@ -1,5 +1,7 @@
 #include "QrFrameAnalyzer.h"
 
+#include "FrameLayout.h"
+
 #include <QImage>
 
 #include <ZXing/ReadBarcode.h>
@@ -28,26 +30,19 @@ std::optional<QString> firstLink(const ZXing::ImageView& view)
     return std::nullopt;
 }
 
-std::optional<ZXing::ImageFormat> packedFormat(QVideoFrameFormat::PixelFormat format)
+ZXing::ImageFormat zxingFormat(FrameLayout::ByteOrder order)
 {
-    switch (format) {
-    case QVideoFrameFormat::Format_BGRA8888:
-    case QVideoFrameFormat::Format_BGRA8888_Premultiplied:
-    case QVideoFrameFormat::Format_BGRX8888:
+    switch (order) {
+    case FrameLayout::ByteOrder::bgrx:
         return ZXing::ImageFormat::BGRX;
-    case QVideoFrameFormat::Format_ARGB8888:
-    case QVideoFrameFormat::Format_ARGB8888_Premultiplied:
-    case QVideoFrameFormat::Format_XRGB8888:
+    case FrameLayout::ByteOrder::xrgb:
         return ZXing::ImageFormat::XRGB;
-    case QVideoFrameFormat::Format_RGBA8888:
-    case QVideoFrameFormat::Format_RGBX8888:
+    case FrameLayout::ByteOrder::rgbx:
         return ZXing::ImageFormat::RGBX;
-    case QVideoFrameFormat::Format_ABGR8888:
-    case QVideoFrameFormat::Format_XBGR8888:
-        return ZXing::ImageFormat::XBGR;
-    default:
-        return std::nullopt;
+    case FrameLayout::ByteOrder::xbgr:
+        break;
     }
+    return ZXing::ImageFormat::XBGR;
 }
 
 }  // namespace
@@ -62,36 +57,26 @@ std::optional<QString> QrFrameAnalyzer::findLink(const QVideoFrame& source)
     const int width = frame.width();
     const int height = frame.height();
     std::optional<QString> text;
-    switch (frame.pixelFormat()) {
-    // Planar and semi-planar YUV start with a full-size luma plane: exactly what the detector reads.
-    case QVideoFrameFormat::Format_NV12:
-    case QVideoFrameFormat::Format_NV21:
-    case QVideoFrameFormat::Format_YUV420P:
-    case QVideoFrameFormat::Format_YUV422P:
-    case QVideoFrameFormat::Format_YV12:
-    case QVideoFrameFormat::Format_IMC1:
-    case QVideoFrameFormat::Format_IMC2:
-    case QVideoFrameFormat::Format_IMC3:
-    case QVideoFrameFormat::Format_IMC4:
-    case QVideoFrameFormat::Format_Y8:
+    const FrameLayout::Layout layout = FrameLayout::of(frame.pixelFormat());
+    switch (layout.kind) {
+    // The luma plane alone is exactly what the detector reads.
+    case FrameLayout::Kind::lumaPlanes:
         text = firstLink({frame.bits(0), width, height, ZXing::ImageFormat::Lum, frame.bytesPerLine(0)});
         break;
-    // Packed 4:2:2: every other byte is luma.
-    case QVideoFrameFormat::Format_YUYV:
-        text = firstLink({frame.bits(0), width, height, ZXing::ImageFormat::Lum, frame.bytesPerLine(0), 2});
+    // Every other byte is luma.
+    case FrameLayout::Kind::packedYuv:
+        text = firstLink({frame.bits(0) + layout.lumaOffset, width, height, ZXing::ImageFormat::Lum,
+                          frame.bytesPerLine(0), 2});
         break;
-    case QVideoFrameFormat::Format_UYVY:
-        text = firstLink({frame.bits(0) + 1, width, height, ZXing::ImageFormat::Lum, frame.bytesPerLine(0), 2});
+    case FrameLayout::Kind::packedRgb:
+        text = firstLink({frame.bits(0), width, height, zxingFormat(layout.order), frame.bytesPerLine(0)});
         break;
-    default:
-        if (const auto format = packedFormat(frame.pixelFormat())) {
-            text = firstLink({frame.bits(0), width, height, *format, frame.bytesPerLine(0)});
-        } else {
-            frame.unmap();
-            const QImage image = source.toImage().convertToFormat(QImage::Format_RGB32);
-            return firstLink({image.constBits(), image.width(), image.height(), ZXing::ImageFormat::BGRX,
-                              int(image.bytesPerLine())});
-        }
+    case FrameLayout::Kind::unknown: {
+        frame.unmap();
+        const QImage image = source.toImage().convertToFormat(QImage::Format_RGB32);
+        return firstLink({image.constBits(), image.width(), image.height(), ZXing::ImageFormat::BGRX,
+                          int(image.bytesPerLine())});
+    }
     }
     frame.unmap();
     return text;

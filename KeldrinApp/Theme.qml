@@ -36,4 +36,6 @@ QtObject {
 
     // Sizes are given in pixels at 96 dpi; fonts take points.
     function pt(px) { return px * 0.75 }
+    // The accent at the given opacity: washes, borders and focus rings.
+    function accentTint(alpha) { return Qt.rgba(accent.r, accent.g, accent.b, alpha) }
 }

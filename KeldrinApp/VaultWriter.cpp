@@ -54,7 +54,7 @@ void VaultWriter::runNext()
         } catch (const VaultError& error) {
             finish(job, error);
         } catch (...) {
-            finish(job, VaultError(VaultError::osStatus, -2070));
+            finish(job, VaultError(VaultError::osStatus, VaultError::statusInternal));
         }
     });
 }

@@ -2,12 +2,11 @@
 
 #include "JsonInteger.h"
 #include "Text.h"
+#include "Uuid.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
-#include <QRegularExpression>
-
 
 namespace KeldrinCore {
 
@@ -143,12 +142,9 @@ qint64 requiredInteger(const QJsonObject& object, const QString& key)
 
 QUuid requiredUuid(const QJsonObject& object, const QString& key)
 {
-    static const QRegularExpression canonical(QRegularExpression::anchoredPattern(
-        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
-    const QString text = requiredString(object, key);
-    if (!canonical.match(text).hasMatch())
-        throw DecodingError(QStringLiteral("\"%1\" is not a UUID").arg(key));
-    return QUuid::fromString(text);
+    if (const auto id = canonicalUuid(requiredString(object, key)))
+        return *id;
+    throw DecodingError(QStringLiteral("\"%1\" is not a UUID").arg(key));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "OrderStore.h"
 
-#include <QRegularExpression>
+#include "Uuid.h"
+
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -12,15 +13,6 @@ namespace {
 const QString kOrder = QStringLiteral("order");
 
 constexpr QSettings::Format format = QSettings::NativeFormat;
-
-std::optional<QUuid> canonicalUuid(const QString& text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    return QUuid::fromString(text);
-}
 
 // The stored strings, or none when the value is not a list made only of strings. The settings
 // file cannot tell a one-element list from a plain string, so a string counts as a list of one.

@@ -144,10 +144,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QStringList>("shown");
+        // How an order applies is tst_accountlist's table; these check that unlocking applies it.
         QTest::newRow("no stored order") << QStringList() << QStringList{"A", "B", "C"};
-        QTest::newRow("B, A") << QStringList{"B", "A"} << QStringList{"B", "A", "C"};
-        QTest::newRow("A, B, A: last position wins") << QStringList{"A", "B", "A"} << QStringList{"B", "A", "C"};
-        QTest::newRow("unknown ids only") << QStringList{"X", "Y"} << QStringList{"A", "B", "C"};
         QTest::newRow("C, unknown, A") << QStringList{"C", "X", "A"} << QStringList{"C", "A", "B"};
     }
     void unlockWithPasswordAppliesOrder()

@@ -75,27 +75,6 @@ private slots:
         OrderStore::save({});
     }
 
-    void sheetHeights_data()
-    {
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<int>("height");
-        QTest::newRow("scan") << int(ImportTab::scan) << 400;
-        QTest::newRow("image") << int(ImportTab::image) << 326;
-        QTest::newRow("link") << int(ImportTab::link) << 314;
-        QTest::newRow("manual") << int(ImportTab::manual) << 366;
-    }
-    void sheetHeights()
-    {
-        QFETCH(int, tab);
-        QFETCH(int, height);
-        ImportSession session;
-        session.setTab(ImportTab::Tab(tab));
-        QCOMPARE(session.sheetHeight(), height);
-        session.ingest(QStringLiteral("not a link"));
-        QCOMPARE(session.errorText(), QStringLiteral("无法识别的格式"));
-        QCOMPARE(session.sheetHeight(), height + 32);
-    }
-
     void singleLinkAddsAndCloses()
     {
         Sheet sheet;
@@ -144,7 +123,7 @@ private slots:
 
         s.ingest(QStringLiteral("https://example.com"));  // a wrong code keeps the collection
         QCOMPARE(s.errorText(), QStringLiteral("无法识别的格式"));
-        QCOMPARE(s.sheetHeight(), 400 + 32);
+        QVERIFY(s.bannerVisible());
         s.ingest(exportCode(3, 0));
         QVERIFY(s.errorText().isEmpty());
         QCOMPARE(s.statusText(), QStringLiteral("已识别第 1/3 张，请继续导入剩余二维码"));

@@ -444,26 +444,40 @@ TestCase {
         return find("importPanel")
     }
 
-    function test_importSheetHeights_data() {
+    function test_importSheetFitsItsTab_data() {
         return [
-            { tag: "scan", tab: ImportTab.Scan, height: 400 },
-            { tag: "image", tab: ImportTab.Image, height: 326 },
-            { tag: "link", tab: ImportTab.Link, height: 314 },
-            { tag: "manual", tab: ImportTab.Manual, height: 366 },
+            { tag: "scan", tab: ImportTab.Scan, content: "scanContent" },
+            { tag: "image", tab: ImportTab.Image, content: "imageContent" },
+            { tag: "link", tab: ImportTab.Link, content: "linkContent" },
+            { tag: "manual", tab: ImportTab.Manual, content: "manualContent" },
         ]
     }
-    function test_importSheetHeights(data) {
+    function test_importSheetFitsItsTab(data) {
         open("none")
         AppState.errorMessage = "left over"
         const panel = openSheet(data.tab)
         compare(AppState.errorMessage, "", "the sheet clears the main window's error")
         compare(panel.width, 400)
-        tryCompare(panel, "height", data.height)
-        // A banner adds 32.
+        // The body fits the tab: all of it shows, nothing scrolls, and it ends inside the sheet.
+        const body = find("importBody")
+        const content = find(data.content)
+        verify(!body.overflows, "the tab scrolls")
+        compare(body.ScrollBar.vertical.policy, ScrollBar.AlwaysOff)
+        const bottom = content.mapToItem(panel, 0, content.implicitHeight).y
+        verify(bottom <= panel.height, "the tab ends at " + bottom + " of " + panel.height)
+        verify(body.y + body.height <= panel.height + 0.5)
+        // A banner grows the sheet by its own height and leaves the body as it was.
+        const restingHeight = panel.height
+        const bodyHeight = body.height
         find("linkContent").session.ingest("not a link")
-        verify(find("errorBanner").visible)
-        compare(find("errorBanner").text, "无法识别的格式")
-        tryCompare(panel, "height", data.height + 32)
+        const banner = find("errorBanner")
+        verify(banner.visible)
+        compare(banner.text, "无法识别的格式")
+        verify(banner.height > 0)
+        tryCompare(panel, "height", restingHeight + banner.height)
+        compare(body.height, bodyHeight)
+        const bannerBottom = banner.mapToItem(panel, 0, banner.height).y
+        verify(Math.abs(bannerBottom - panel.height) < 0.5, "the banner ends at " + bannerBottom)
         keyClick(Qt.Key_Escape)
         verify(!AppState.isImporting)
     }
@@ -764,12 +778,13 @@ TestCase {
     function test_manualOverflowScrolls() {
         open("none")
         const panel = openSheet(ImportTab.Manual)
+        const restingHeight = panel.height
         const body = find("importBody")
         compare(body.ScrollBar.vertical.policy, ScrollBar.AlwaysOff, "nothing to scroll while closed")
         find("advancedToggle").forceActiveFocus()
         keyClick(Qt.Key_Space)
         tryVerify(() => body.overflows, 1000)
-        compare(panel.height, 366, "the sheet keeps its height")
+        compare(panel.height, restingHeight, "the sheet keeps its height")
         compare(body.ScrollBar.vertical.policy, ScrollBar.AlwaysOn)
         verify(body.ScrollBar.vertical.visible)
         // Scrolled to the end, the add button is inside the sheet.
@@ -1023,7 +1038,7 @@ TestCase {
 
         for (const tab of [["scan", ImportTab.Scan], ["image", ImportTab.Image], ["link", ImportTab.Link], ["manual", ImportTab.Manual]]) {
             const panel = openSheet(tab[1])
-            tryCompare(panel, "height", [400, 326, 314, 366][tab[1]])
+            tryVerify(() => !find("importBody").overflows)
             wait(200)
             shoot("import-" + tab[0])
             find("linkContent").session.ingest(tab[0] === "link" ? "otpauth://totp/x?secret=1" : "hello")

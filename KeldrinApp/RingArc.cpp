@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 RingArc::RingArc(QQuickItem* parent) : QQuickItem(parent)
 {
@@ -91,6 +93,49 @@ QRgb over(QRgb below, QRgb colour, double coverage)
 
 }  // namespace
 
+namespace {
+
+// What a ring's pixels are, whatever its arc: how much of each lies on the band, at what angle
+// from twelve o'clock, and how much under the round cap at the top. Worked out once per size.
+struct Geometry {
+    std::vector<float> band, angle, topCap;
+};
+
+const Geometry& geometryOf(QSize pixels, double cx, double cy, double radius, double half)
+{
+    struct Key {
+        QSize pixels;
+        double cx, cy, radius, half;
+        bool operator==(const Key&) const = default;
+    };
+    thread_local std::vector<std::pair<Key, Geometry>> known;
+    const Key key{pixels, cx, cy, radius, half};
+    for (const auto& [k, geometry] : known) {
+        if (k == key)
+            return geometry;
+    }
+    if (known.size() >= 8)
+        known.clear();
+    Geometry geometry;
+    const auto within = [half](double distance) { return float(std::clamp(half + 0.5 - distance, 0.0, 1.0)); };
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double px = x + 0.5 - cx;
+            const double py = y + 0.5 - cy;
+            double angle = std::atan2(px, -py);  // clockwise from twelve o'clock
+            if (angle < 0)
+                angle += 2 * M_PI;
+            geometry.band.push_back(within(std::abs(std::hypot(px, py) - radius)));
+            geometry.angle.push_back(float(angle));
+            geometry.topCap.push_back(within(std::hypot(px, py + radius)));
+        }
+    }
+    known.emplace_back(key, std::move(geometry));
+    return known.back().second;
+}
+
+}  // namespace
+
 QImage RingArc::render(QSize pixels, qreal ratio, QSizeF size, qreal lineWidth, QRgb track, QRgb colour, qreal sweep)
 {
     // Coverage worked out pixel by pixel: QPainter's antialiased fills hand their spans to Qt's
@@ -102,25 +147,24 @@ QImage RingArc::render(QSize pixels, qreal ratio, QSizeF size, qreal lineWidth, 
     const double cx = size.width() * ratio / 2;
     const double cy = size.height() * ratio / 2;
     const double radius = std::min(cx, cy) - half;
+    const Geometry& geometry = geometryOf(pixels, cx, cy, radius, half);
     const double capX = radius * std::sin(sweep);
     const double capY = -radius * std::cos(sweep);
+    // Only pixels near the arc's end can lie under its cap.
+    const QRect nearCap = QRectF(cx + capX - half - 1, cy + capY - half - 1, 2 * half + 2, 2 * half + 2).toAlignedRect();
     const auto within = [half](double distance) { return std::clamp(half + 0.5 - distance, 0.0, 1.0); };
     const QRgb trackColour = qPremultiply(track);
     const QRgb arcColour = qPremultiply(colour);
-    for (int y = 0; y < pixels.height(); ++y) {
+    for (int y = 0, i = 0; y < pixels.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            const double px = x + 0.5 - cx;
-            const double py = y + 0.5 - cy;
-            const double band = within(std::abs(std::hypot(px, py) - radius));
+        for (int x = 0; x < pixels.width(); ++x, ++i) {
+            const double band = geometry.band[i];
             double arc = 0;
             if (sweep >= 0) {
                 // Clockwise from twelve o'clock; round caps at both ends.
-                double angle = std::atan2(px, -py);
-                if (angle < 0)
-                    angle += 2 * M_PI;
-                arc = angle <= sweep ? band : 0;
-                arc = std::max({arc, within(std::hypot(px, py + radius)), within(std::hypot(px - capX, py - capY))});
+                arc = std::max(geometry.angle[i] <= sweep ? band : 0.0, double(geometry.topCap[i]));
+                if (nearCap.contains(x, y))
+                    arc = std::max(arc, within(std::hypot(x + 0.5 - cx - capX, y + 0.5 - cy - capY)));
             }
             QRgb pixel = band > 0 ? over(0, trackColour, band) : 0;
             if (arc > 0)

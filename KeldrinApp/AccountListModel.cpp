@@ -156,18 +156,25 @@ void AccountListModel::setAccounts(const QList<Account>& target)
 
 void AccountListModel::setNow(Date now)
 {
+    const Date before = m_now;
     m_now = now;
-    static const QList<int> timeRoles = {CodeRole, FormattedCodeRole, RemainingRole, StepRole, UnsupportedRole};
-    // Counter-based rows show the same code at every time: leave them alone.
+    static const QList<int> codeRoles = {CodeRole, FormattedCodeRole, RemainingRole, StepRole, UnsupportedRole};
+    static const QList<int> countdownRoles = {RemainingRole};
+    // Counter-based rows show the same code at every time: leave them alone. A time-based row's
+    // code changes once a period; in between, only its countdown does.
+    enum Change { none, countdown, code };
+    const auto changeOf = [&](const Account& account) {
+        if (account.type == OtpType::hotp)
+            return none;
+        return TOTP::timeStep(account, before) == TOTP::timeStep(account, now) ? countdown : code;
+    };
     for (int row = 0; row < m_rows.size();) {
-        if (m_rows[row].type == OtpType::hotp) {
-            ++row;
-            continue;
-        }
+        const Change change = changeOf(m_rows[row]);
         int last = row;
-        while (last + 1 < m_rows.size() && m_rows[last + 1].type != OtpType::hotp)
+        while (last + 1 < m_rows.size() && changeOf(m_rows[last + 1]) == change)
             ++last;
-        emit dataChanged(index(row), index(last), timeRoles);
+        if (change != none)
+            emit dataChanged(index(row), index(last), change == code ? codeRoles : countdownRoles);
         row = last + 1;
     }
 }

@@ -63,9 +63,13 @@ qint64 unixSeconds(Date at)
     return static_cast<qint64>(seconds);
 }
 
+qint64 stepOf(const Account& account) { return account.period >= 2 ? account.period : 1; }
+
 }  // namespace
 
 namespace TOTP {
+
+qint64 timeStep(const Account& account, Date at) { return unixSeconds(at) / stepOf(account); }
 
 QString hotp(const QByteArray& key, qint64 counter, qint64 digits, OtpAlgorithm algorithm)
 {
@@ -99,9 +103,9 @@ OTPCode generate(const Account& account, Date at)
         return code;
     }
 
-    const qint64 step = account.period >= 2 ? account.period : 1;
+    const qint64 step = stepOf(account);
     const qint64 seconds = unixSeconds(at);
-    const qint64 counter = seconds / step;
+    const qint64 counter = timeStep(account, at);
     qint64 remaining = 0;
     // Only reachable before 1970 with a step near the 64-bit limit.
     if (__builtin_sub_overflow(step, seconds % step, &remaining))

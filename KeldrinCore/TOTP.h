@@ -35,6 +35,10 @@ namespace TOTP {
 // gives an unsupported result rather than an error.
 OTPCode generate(const Account& account, Date at);
 
+// Which time step a time-based account's code at `at` belongs to: its code changes exactly when
+// this does.
+qint64 timeStep(const Account& account, Date at);
+
 // RFC 4226 with the digit count as a parameter (0–9). Any other count has no code and
 // returns the placeholder.
 QString hotp(const QByteArray& key, qint64 counter, qint64 digits, OtpAlgorithm algorithm);

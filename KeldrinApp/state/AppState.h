@@ -6,7 +6,7 @@
 
 #include <KeldrinCore/Models.h>
 #include <KeldrinCore/Vault.h>
-#include <platform/AuthPrompt.h>
+#include "AuthPrompt.h"
 
 #include <QDeadlineTimer>
 #include <QObject>

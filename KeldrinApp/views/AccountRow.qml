@@ -96,10 +96,10 @@ Item {
         implicitHeight: content.implicitHeight + 16
         radius: Theme.cardRadius
         // Opaque: accent at 7 % over the window, with nothing of the shadow beneath showing through.
-        color: row.copied ? Qt.tint(Theme.canvas, Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07))
+        color: row.copied ? Qt.tint(Theme.canvas, Theme.accentTint(0.07))
                           : row.hovering ? Theme.cardHover : Theme.card
         border.width: 0.8
-        border.color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.65) : Theme.hairline
+        border.color: row.copied ? Theme.accentTint(0.65) : Theme.hairline
         Behavior on color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
         Behavior on border.color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
 
@@ -264,7 +264,7 @@ Item {
                     width: badgeRow.implicitWidth + 16
                     height: 22
                     radius: 11
-                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                    color: Theme.accentTint(0.12)
                     visible: opacity > 0
                     opacity: row.copied ? 1 : 0
                     scale: row.copied ? 1 : 0.92

@@ -22,7 +22,7 @@ Item {
             anchors.fill: parent
             radius: Theme.cardRadius
             color: zone.targeted ? Theme.accentTint(0.06)
-                                 : Qt.rgba(Theme.subtleFill.r, Theme.subtleFill.g, Theme.subtleFill.b, Theme.subtleFill.a * 0.6)
+                                 : Theme.withAlpha(Theme.subtleFill, Theme.subtleFill.a * 0.6)
         }
         // Dashed edge, drawn just inside the zone.
         DashedOutline {

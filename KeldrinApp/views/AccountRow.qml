@@ -7,16 +7,18 @@ import Keldrin
 Item {
     id: row
     required property int index
-    required property var accountId
-    required property string issuer
-    required property string label
-    required property string displayName
-    required property bool counterBased
-    required property string code
-    required property string formattedCode
-    required property int remaining
-    required property int step
-    required property bool unsupported
+    // The row's entry in the list model, its roles as properties; a lifted card shows its row's.
+    required property var model
+    readonly property var accountId: model.accountId
+    readonly property string issuer: model.issuer
+    readonly property string label: model.label
+    readonly property string displayName: model.displayName
+    readonly property bool counterBased: model.counterBased
+    readonly property string code: model.code
+    readonly property string formattedCode: model.formattedCode
+    readonly property int remaining: model.remaining
+    readonly property int step: model.step
+    readonly property bool unsupported: model.unsupported
 
     property bool copied: false
     property bool hovering: cardArea.containsMouse

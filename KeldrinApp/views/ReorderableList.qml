@@ -126,16 +126,7 @@ Item {
         AccountRow {
             property Item source
             index: source.index
-            accountId: source.accountId
-            issuer: source.issuer
-            label: source.label
-            displayName: source.displayName
-            counterBased: source.counterBased
-            code: source.code
-            formattedCode: source.formattedCode
-            remaining: source.remaining
-            step: source.step
-            unsupported: source.unsupported
+            model: source.model
             objectName: "liftedCard"
             enabled: false
             hovering: true

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable unqualified
+// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
+
 // One account as a card: names, the current code, and at the right the countdown ring, the
 // advance button or, for a moment after a copy, the "copied" badge.
 Item {

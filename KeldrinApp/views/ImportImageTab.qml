@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable type
+// (The loaded dialog's type is known only at run time.)
+
 // Screenshots of export codes, dropped on the zone or chosen in the file dialog.
 Item {
     id: tab

@@ -96,15 +96,22 @@ private slots:
         QTRY_VERIFY(f.state.now().unixTime() >= 1'700'000'004.0);
     }
 
+    void ticksJustAfterTheWholeSecond_data()
+    {
+        QTest::addColumn<double>("now");
+        QTest::addColumn<int>("untilTick");
+        QTest::newRow("on the second") << 1'700'000'000.0 << 1002;
+        QTest::newRow("into the second") << 1'700'000'000.25 << 752;
+        QTest::newRow("its last millisecond") << 1'700'000'000.9995 << 3;
+    }
+
     void ticksJustAfterTheWholeSecond()
     {
-        // On the real clock: a new code must show when its period begins, not up to a second later.
-        AppState state(Platform::Clipboard::system());
-        QList<double> fractions;
-        connect(&state, &AppState::nowChanged, this, [&] { fractions << std::fmod(state.now().unixTime(), 1.0); });
-        QTRY_COMPARE_WITH_TIMEOUT(fractions.size(), 2, 3000);
-        for (double fraction : fractions)
-            QVERIFY2(fraction < 0.25, qPrintable(QString::number(fraction)));
+        // A new code must show when its period begins, not up to a second later.
+        QFETCH(double, now);
+        QFETCH(int, untilTick);
+        AppState state(Platform::Clipboard::system(), [now] { return Date::fromUnixTime(now); });
+        QCOMPARE(state.untilNextTick(), std::chrono::milliseconds(untilTick));
     }
 
     void ringsStepInPhaseWithTheSecond()

@@ -15,11 +15,12 @@ TestCase {
     Component { id: timerRing; TimerRing { period: 30 } }
     Component {
         id: accountRow
-        AccountRow {
-            width: 388
-            index: 0; accountId: ""; displayName: issuer; counterBased: false; code: "123456"
-            formattedCode: "123 456"; remaining: 20; step: 0; unsupported: false
-        }
+        AccountRow { width: 388; index: 0 }
+    }
+    function createRow(issuer, label) {
+        return createTemporaryObject(accountRow, test, { model: {
+            accountId: "", issuer: issuer, label: label, displayName: issuer, counterBased: false,
+            code: "123456", formattedCode: "123 456", remaining: 20, step: 0, unsupported: false } })
     }
 
     property var view: null
@@ -808,7 +809,7 @@ TestCase {
     function test_copiedTintIsOpaque() {
         for (const dark of [false, true]) {
             Theme.dark = dark
-            const row = createTemporaryObject(accountRow, test, { issuer: "GitHub", label: "alice" })
+            const row = createRow("GitHub", "alice")
             row.copied = true
             const card = findChild(row, "card")
             tryVerify(() => card.color.a === 1, 1000)
@@ -820,9 +821,9 @@ TestCase {
     }
 
     function test_rowHeightWhateverTheScript() {
-        const latin = createTemporaryObject(accountRow, test, { issuer: "GitHub", label: "alice@example.com" })
-        const chinese = createTemporaryObject(accountRow, test, { issuer: "微信", label: "张三的账号" })
-        const mixed = createTemporaryObject(accountRow, test, { issuer: "", label: "王五" })
+        const latin = createRow("GitHub", "alice@example.com")
+        const chinese = createRow("微信", "张三的账号")
+        const mixed = createRow("", "王五")
         compare(chinese.height, latin.height)
         compare(mixed.height, latin.height)
     }

@@ -3,7 +3,7 @@
 #include <AppState.h>
 
 #include <KeldrinCore/Vault.h>
-#include <platform/AuthPrompt.h>
+#include <AuthPrompt.h>
 #include <platform/Clipboard.h>
 
 #include <QTest>

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable unqualified
+// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
+
 // The modal sheet through which accounts come in. One presentation, one ImportSession: the
 // collection of a multi-code export and the form contents live exactly as long as the sheet.
 FocusScope {
@@ -239,7 +242,7 @@ FocusScope {
                 id: body
                 objectName: "importBody"
                 property bool linkEditorFocused: linkContent.editorFocused
-                readonly property Item current: [scanContent, imageContent, linkContent, manualContent][session.tab]
+                readonly property var current: [scanContent, imageContent, linkContent, manualContent][session.tab]
                 width: parent.width
                 height: panel.height - y - (banner.visible ? banner.height : 0)
                 contentWidth: availableWidth

@@ -1,6 +1,9 @@
 import QtQuick
 import Keldrin
 
+// qmllint disable unqualified
+// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
+
 // A caption over a two-segment picker, 88 wide.
 Column {
     id: choice

@@ -23,19 +23,18 @@ Item {
                 onPaint: {
                     const ctx = getContext("2d")
                     ctx.reset()
-                    const a = Theme.accent
                     const square = () => {
                         ctx.beginPath()
                         ctx.roundedRect(15, 15, 60, 60, 17, 17)
                     }
                     ctx.save()
-                    ctx.shadowColor = Qt.rgba(a.r, a.g, a.b, 0.3)
+                    ctx.shadowColor = Theme.accentTint(0.3)
                     ctx.shadowBlur = 9
                     ctx.shadowOffsetX = 0
                     ctx.shadowOffsetY = 4
                     const fill = ctx.createLinearGradient(15, 15, 75, 75)
-                    fill.addColorStop(0, a)
-                    fill.addColorStop(1, Qt.rgba(a.r, a.g, a.b, 0.78))
+                    fill.addColorStop(0, Theme.accent)
+                    fill.addColorStop(1, Theme.accentTint(0.78))
                     ctx.fillStyle = fill
                     square()
                     ctx.fill()

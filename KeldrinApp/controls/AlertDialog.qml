@@ -4,6 +4,9 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Keldrin
 
+// qmllint disable deferred-property-id
+// (The content's ids are used by its siblings, so creating it at once is intended.)
+
 // The window's alerts: a title, a message and the buttons in a small rounded panel over the
 // dimmed window. Escape or a click beside it dismisses it, like its cancel button.
 Dialog {

@@ -14,7 +14,7 @@ Item {
         value: 0.28
         lineWidth: 1.6
         color: spinner.color
-        trackColor: Qt.rgba(spinner.color.r, spinner.color.g, spinner.color.b, 0.25)
+        trackColor: Theme.withAlpha(spinner.color, 0.25)
         RotationAnimator on rotation {
             from: 0
             to: 360

@@ -34,7 +34,7 @@ Item {
         value: glide.shown
         lineWidth: 2
         color: ring.arcColor
-        trackColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.09)
+        trackColor: Theme.primaryTint(0.09)
     }
 
     Text {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -13,6 +14,7 @@ namespace Platform {
 // authentication modules, one question at a time. Lives on the GUI thread.
 class AuthPrompt : public KeldrinCore::AuthPrompter {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(bool asking READ asking NOTIFY changed)
     Q_PROPERTY(bool secret READ secret NOTIFY changed)

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable deferred-property-id
+// (The content's ids are used by its siblings, so creating it at once is intended.)
+
 // Covers the window while locked; asks for the device owner once by itself shortly after it
 // appears, and carries the in-app authentication prompt.
 Rectangle {

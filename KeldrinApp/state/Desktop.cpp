@@ -1,6 +1,6 @@
 #include "Desktop.h"
 
-#include <platform/Icons.h>
+#include <Icons.h>
 
 #include <QWindow>
 

@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable unqualified
+// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
+// qmllint disable type
+// (Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.)
+
 // The accounts in display order. A card dragged by the pointer lifts out of the list, the rows in
 // between step aside, and the drop moves the account.
 Item {
@@ -124,18 +129,9 @@ Item {
     Component {
         id: liftedCard
         AccountRow {
-            property Item source
+            property AccountRow source
             index: source.index
-            accountId: source.accountId
-            issuer: source.issuer
-            label: source.label
-            displayName: source.displayName
-            counterBased: source.counterBased
-            code: source.code
-            formattedCode: source.formattedCode
-            remaining: source.remaining
-            step: source.step
-            unsupported: source.unsupported
+            model: source.model
             objectName: "liftedCard"
             enabled: false
             hovering: true

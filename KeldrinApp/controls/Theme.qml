@@ -36,6 +36,10 @@ QtObject {
 
     // Sizes are given in pixels at 96 dpi; fonts take points.
     function pt(px) { return px * 0.75 }
+    // A colour at the given opacity.
+    function withAlpha(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
     // The accent at the given opacity: washes, borders and focus rings.
-    function accentTint(alpha) { return Qt.rgba(accent.r, accent.g, accent.b, alpha) }
+    function accentTint(alpha) { return withAlpha(accent, alpha) }
+    // The text colour at the given opacity: tracks and quiet fills.
+    function primaryTint(alpha) { return withAlpha(primary, alpha) }
 }

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable deferred-property-id
+// (The content's ids are used by its siblings, so creating it at once is intended.)
+
 // One line of an AppMenu: its text, and at the right the key that does the same.
 MenuItem {
     id: item

@@ -21,7 +21,7 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: button.hovering ? Theme.accentTint(0.12)
-                               : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05)
+                               : Theme.primaryTint(0.05)
         border.width: 0.8
         border.color: button.hovering ? Theme.accentTint(0.35) : Theme.hairline
         Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }

@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Keldrin
 
+// qmllint disable type
+// (Qt 6.4's qmllint knows Qt.application only as the core application, without its state.)
+
 // The window's one view: command bar, content, footer, and the lock overlay over all of it.
 Rectangle {
     id: root

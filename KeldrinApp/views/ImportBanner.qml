@@ -11,7 +11,7 @@ Rectangle {
 
     objectName: isError ? "errorBanner" : "statusBanner"
     height: Math.max(32, label.implicitHeight + 16)
-    color: Qt.rgba(tint.r, tint.g, tint.b, 0.08)
+    color: Theme.withAlpha(tint, 0.08)
     // An alert, so that a screen reader reads each new text as it comes.
     Accessible.role: Accessible.AlertMessage
     Accessible.name: label.text

@@ -6,7 +6,7 @@
 
 #include <KeldrinCore/Models.h>
 #include <KeldrinCore/Vault.h>
-#include <platform/AuthPrompt.h>
+#include "AuthPrompt.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -87,6 +87,8 @@ public:
     double nowUnixTime() const { return m_now.unixTime(); }
     // How far apart the clock's ticks are: a second, unless a test speeds it up.
     std::chrono::milliseconds tickInterval() const { return m_tick; }
+    // Until the next tick: just past the clock's next whole tick.
+    std::chrono::milliseconds untilNextTick() const { return m_timer.intervalAsDuration(); }
     int accountCount() const { return int(m_accounts.size()); }
     AccountListModel* model() { return &m_model; }
     // The device-owner prompt the lock overlay shows; installed for authentication while this lives.

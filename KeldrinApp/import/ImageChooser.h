@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QWindow;
+Q_MOC_INCLUDE(<QWindow>)
 
 // "选择图片…": the desktop's chooser through the portal where one answers; otherwise the view
 // shows its own dialog (fallbackNeeded).

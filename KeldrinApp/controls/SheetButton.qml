@@ -37,7 +37,7 @@ Button {
         radius: button.small ? 6 : Theme.controlRadius - 1
         readonly property color fill: button.destructive ? Theme.red : Theme.accent
         color: button.filled
-               ? Qt.rgba(fill.r, fill.g, fill.b, button.enabled ? (button.down ? 0.8 : 1) : 0.4)
+               ? Theme.withAlpha(fill, button.enabled ? (button.down ? 0.8 : 1) : 0.4)
                : (button.down ? Theme.subtleFill : Theme.field)
         border.width: button.filled ? 0 : 0.8
         border.color: Theme.hairline

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable type
+// (Qt 6.4's qmllint knows Qt.application only as the core application, without its font.)
+
 // A labelled single-line field of the manual form.
 Column {
     id: field

@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable type
+// (The loaded dialog's type is known only at run time.)
+
 // Screenshots of export codes, dropped on the zone or chosen in the file dialog.
 Item {
     id: tab
@@ -22,7 +25,7 @@ Item {
             anchors.fill: parent
             radius: Theme.cardRadius
             color: zone.targeted ? Theme.accentTint(0.06)
-                                 : Qt.rgba(Theme.subtleFill.r, Theme.subtleFill.g, Theme.subtleFill.b, Theme.subtleFill.a * 0.6)
+                                 : Theme.withAlpha(Theme.subtleFill, Theme.subtleFill.a * 0.6)
         }
         // Dashed edge, drawn just inside the zone.
         DashedOutline {

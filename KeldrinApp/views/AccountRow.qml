@@ -2,21 +2,26 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
+// qmllint disable unqualified
+// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
+
 // One account as a card: names, the current code, and at the right the countdown ring, the
 // advance button or, for a moment after a copy, the "copied" badge.
 Item {
     id: row
     required property int index
-    required property var accountId
-    required property string issuer
-    required property string label
-    required property string displayName
-    required property bool counterBased
-    required property string code
-    required property string formattedCode
-    required property int remaining
-    required property int step
-    required property bool unsupported
+    // The row's entry in the list model, its roles as properties; a lifted card shows its row's.
+    required property var model
+    readonly property var accountId: model.accountId
+    readonly property string issuer: model.issuer
+    readonly property string label: model.label
+    readonly property string displayName: model.displayName
+    readonly property bool counterBased: model.counterBased
+    readonly property string code: model.code
+    readonly property string formattedCode: model.formattedCode
+    readonly property int remaining: model.remaining
+    readonly property int step: model.step
+    readonly property bool unsupported: model.unsupported
 
     property bool copied: false
     property bool hovering: cardArea.containsMouse
@@ -96,10 +101,10 @@ Item {
         implicitHeight: content.implicitHeight + 16
         radius: Theme.cardRadius
         // Opaque: accent at 7 % over the window, with nothing of the shadow beneath showing through.
-        color: row.copied ? Qt.tint(Theme.canvas, Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.07))
+        color: row.copied ? Qt.tint(Theme.canvas, Theme.accentTint(0.07))
                           : row.hovering ? Theme.cardHover : Theme.card
         border.width: 0.8
-        border.color: row.copied ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.65) : Theme.hairline
+        border.color: row.copied ? Theme.accentTint(0.65) : Theme.hairline
         Behavior on color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
         Behavior on border.color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
 
@@ -264,7 +269,7 @@ Item {
                     width: badgeRow.implicitWidth + 16
                     height: 22
                     radius: 11
-                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                    color: Theme.accentTint(0.12)
                     visible: opacity > 0
                     opacity: row.copied ? 1 : 0
                     scale: row.copied ? 1 : 0.92

@@ -7,7 +7,7 @@
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/OrderStore.h>
 #include <KeldrinCore/Vault.h>
-#include <platform/AuthPrompt.h>
+#include <AuthPrompt.h>
 #include <platform/Clipboard.h>
 #include <platform/WindowSystem.h>
 

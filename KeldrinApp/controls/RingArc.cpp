@@ -101,6 +101,9 @@ struct Geometry {
     std::vector<float> band, angle, topCap;
 };
 
+// How much of a pixel at `distance` from a stroke's centre line the stroke covers.
+double coverage(double half, double distance) { return std::clamp(half + 0.5 - distance, 0.0, 1.0); }
+
 const Geometry& geometryOf(QSize pixels, double cx, double cy, double radius, double half)
 {
     struct Key {
@@ -117,7 +120,7 @@ const Geometry& geometryOf(QSize pixels, double cx, double cy, double radius, do
     if (known.size() >= 8)
         known.clear();
     Geometry geometry;
-    const auto within = [half](double distance) { return float(std::clamp(half + 0.5 - distance, 0.0, 1.0)); };
+    const auto within = [half](double distance) { return float(coverage(half, distance)); };
     for (int y = 0; y < pixels.height(); ++y) {
         for (int x = 0; x < pixels.width(); ++x) {
             const double px = x + 0.5 - cx;
@@ -152,7 +155,6 @@ QImage RingArc::render(QSize pixels, qreal ratio, QSizeF size, qreal lineWidth, 
     const double capY = -radius * std::cos(sweep);
     // Only pixels near the arc's end can lie under its cap.
     const QRect nearCap = QRectF(cx + capX - half - 1, cy + capY - half - 1, 2 * half + 2, 2 * half + 2).toAlignedRect();
-    const auto within = [half](double distance) { return std::clamp(half + 0.5 - distance, 0.0, 1.0); };
     const QRgb trackColour = qPremultiply(track);
     const QRgb arcColour = qPremultiply(colour);
     for (int y = 0, i = 0; y < pixels.height(); ++y) {
@@ -164,7 +166,7 @@ QImage RingArc::render(QSize pixels, qreal ratio, QSizeF size, qreal lineWidth, 
                 // Clockwise from twelve o'clock; round caps at both ends.
                 arc = std::max(geometry.angle[i] <= sweep ? band : 0.0, double(geometry.topCap[i]));
                 if (nearCap.contains(x, y))
-                    arc = std::max(arc, within(std::hypot(x + 0.5 - cx - capX, y + 0.5 - cy - capY)));
+                    arc = std::max(arc, coverage(half, std::hypot(x + 0.5 - cx - capX, y + 0.5 - cy - capY)));
             }
             QRgb pixel = band > 0 ? over(0, trackColour, band) : 0;
             if (arc > 0)
@@ -220,6 +222,7 @@ public:
     explicit RingNode(QSGImageNode* image) : image(image)
     {
         image->setOwnsTexture(false);
+        image->setFiltering(QSGTexture::Linear);
         appendChildNode(image);
     }
     QSGImageNode* image;
@@ -248,9 +251,9 @@ QSGNode* RingArc::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (!node)
         node = new RingNode(shownIn->createImageNode());
     node->texture = Textures::of(shownIn).get(shownIn, look, area, m_lineWidth, ratio);
-    node->image->setTexture(node->texture.get());
+    // A change too small to show keeps the drawing: nothing to repaint.
+    if (node->image->texture() != node->texture.get())
+        node->image->setTexture(node->texture.get());
     node->image->setRect(QRectF(QPointF(0, 0), QSizeF(look.pixels) / ratio));
-    node->image->setFiltering(QSGTexture::Linear);
-    node->image->markDirty(QSGNode::DirtyMaterial);
     return node;
 }

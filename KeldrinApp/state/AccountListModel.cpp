@@ -163,18 +163,20 @@ void AccountListModel::setNow(Date now)
     // Counter-based rows show the same code at every time: leave them alone. A time-based row's
     // code changes once a period; in between, only its countdown does.
     enum Change { none, countdown, code };
-    const auto changeOf = [&](const Account& account) {
+    QList<Change> changes;
+    changes.reserve(m_rows.size());
+    for (const Account& account : m_rows) {
         if (account.type == OtpType::hotp)
-            return none;
-        return TOTP::timeStep(account, before) == TOTP::timeStep(account, now) ? countdown : code;
-    };
-    for (int row = 0; row < m_rows.size();) {
-        const Change change = changeOf(m_rows[row]);
+            changes << none;
+        else
+            changes << (TOTP::timeStep(account, before) == TOTP::timeStep(account, now) ? countdown : code);
+    }
+    for (int row = 0; row < changes.size();) {
         int last = row;
-        while (last + 1 < m_rows.size() && changeOf(m_rows[last + 1]) == change)
+        while (last + 1 < changes.size() && changes[last + 1] == changes[row])
             ++last;
-        if (change != none)
-            emit dataChanged(index(row), index(last), change == code ? codeRoles : countdownRoles);
+        if (changes[row] != none)
+            emit dataChanged(index(row), index(last), changes[row] == code ? codeRoles : countdownRoles);
         row = last + 1;
     }
 }

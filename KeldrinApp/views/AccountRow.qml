@@ -231,6 +231,8 @@ Item {
                     Text {
                         id: previous
                         y: -codeBox.height
+                        // Only there while it leaves, so the once-a-second frames skip it.
+                        visible: roll.running
                         font: codeText.font
                         color: codeText.color
                     }

@@ -20,7 +20,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
 
@@ -163,12 +162,8 @@ private slots:
 int main(int argc, char* argv[])
 {
     XServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!server.startForThisProcess())
         return 1;
-    }
-    qputenv("DISPLAY", server.display());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     Platform::WindowSystem::drawInOneWakeup();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);

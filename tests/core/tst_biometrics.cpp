@@ -22,6 +22,12 @@ enum class Step { answer, answerLater, wrong, cancel, drop };
 // The in-app prompt as a script: one step per question; records what it was shown.
 class ScriptedPrompter : public AuthPrompter {
 public:
+    // Answers the authentication's questions as `script` says, from now until the test's cleanup.
+    ScriptedPrompter(QList<Step> script, QString password) : script(std::move(script)), password(std::move(password))
+    {
+        Biometrics::setPrompter(this);
+    }
+
     QList<Step> script;
     QString password;
     QList<AuthRequest> questions;
@@ -145,10 +151,7 @@ private slots:
         if (passwordFileMissing)
             qputenv("PAM_MATRIX_PASSWD", passwordFile + ".missing");
 
-        ScriptedPrompter prompter;
-        prompter.script = script;
-        prompter.password = password;
-        Biometrics::setPrompter(&prompter);
+        ScriptedPrompter prompter(script, password);
 
         const auto context = Biometrics::makeContext(reason);
         const QFuture<bool> future = Biometrics::authenticate(context, reason);
@@ -188,10 +191,7 @@ private slots:
         QFETCH(AuthResult::Status, status);
         if (passwordFileMissing)
             qputenv("PAM_MATRIX_PASSWD", passwordFile + ".missing");
-        ScriptedPrompter prompter;
-        prompter.script = script;
-        prompter.password = password;
-        Biometrics::setPrompter(&prompter);
+        ScriptedPrompter prompter(script, password);
         QFuture<AuthResult> future = Biometrics::evaluate(Biometrics::makeContext(reason), reason);
         QVERIFY(finishedWithin(future, 20000));
         QCOMPARE(future.result().status, status);
@@ -210,9 +210,7 @@ private slots:
 
     void destroyedPrompterCancels()
     {
-        auto* prompter = new ScriptedPrompter;
-        prompter->script = {Step::drop};
-        Biometrics::setPrompter(prompter);
+        auto* prompter = new ScriptedPrompter({Step::drop}, QString());
         const QFuture<bool> future = Biometrics::authenticate(reason);
         QTRY_COMPARE(prompter->questions.size(), 1);
         delete prompter;
@@ -222,10 +220,7 @@ private slots:
 
     void convenienceFormUsesAContextOfItsOwn()
     {
-        ScriptedPrompter prompter;
-        prompter.script = {Step::answer};
-        prompter.password = password;
-        Biometrics::setPrompter(&prompter);
+        ScriptedPrompter prompter(QList<Step>{Step::answer}, password);
         const QFuture<bool> future = Biometrics::authenticate(reason);
         QVERIFY(finishedWithin(future, 20000));
         QVERIFY(future.result());
@@ -235,10 +230,7 @@ private slots:
 
     void nullContextNeverUnlocks()
     {
-        ScriptedPrompter prompter;
-        prompter.script = {Step::answer};
-        prompter.password = password;
-        Biometrics::setPrompter(&prompter);
+        ScriptedPrompter prompter(QList<Step>{Step::answer}, password);
         const QFuture<bool> future = Biometrics::authenticate(nullptr, reason);
         QVERIFY(finishedWithin(future, 20000));
         QVERIFY(!future.result());

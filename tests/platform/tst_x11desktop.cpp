@@ -196,12 +196,8 @@ private slots:
 int main(int argc, char* argv[])
 {
     XServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!server.startForThisProcess())
         return 1;
-    }
-    qputenv("DISPLAY", server.display());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     WindowManagerView view(server.display());
     if (!view.connected()) {
         std::fprintf(stderr, "Xvfb took no connections on %s\n", server.display().constData());

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 // A private Xvfb that picks a free display by itself.
@@ -49,6 +51,18 @@ public:
         }
     }
     QByteArray display() const { return m_display; }
+
+    // Starts the server and makes it this process's display, for a Qt application built after.
+    bool startForThisProcess()
+    {
+        if (!start()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return false;
+        }
+        qputenv("DISPLAY", m_display);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
 
 private:
     pid_t m_pid = -1;

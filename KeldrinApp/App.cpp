@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "CommandLine.h"
+#include "InterfaceFont.h"
 #include "Lifetime.h"
 
 #include <platform/Clipboard.h>
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
 
     // Every control is drawn to our own measures on top of the plain style, whatever the desktop's.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    InterfaceFont::use();
     // Qt's own dialogs (the file dialog where no portal answers) speak the interface's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

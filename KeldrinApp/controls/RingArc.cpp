@@ -1,8 +1,10 @@
 #include "RingArc.h"
 
+
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
@@ -18,41 +20,47 @@ RingArc::RingArc(QQuickItem* parent) : QQuickItem(parent)
     setFlag(ItemHasContents);
 }
 
-void RingArc::setValue(qreal value)
+template <typename T> void RingArc::assign(T& member, const T& value)
 {
-    value = std::clamp(value, 0.0, 1.0);
-    if (qFuzzyCompare(m_value + 1, value + 1))
+    if (member == value)
         return;
-    m_value = value;
+    member = value;
     emit changed();
     update();
 }
 
-void RingArc::setColor(const QColor& color)
+void RingArc::setLabel(const QString& label) { assign(m_label, label); }
+void RingArc::setFont(const QFont& font)
 {
-    if (m_color == color)
+    m_fontKey = font.key();  // worked out once: every drawing is looked up by it
+    assign(m_font, font);
+}
+void RingArc::setLabelColor(const QColor& color) { assign(m_labelColor, color); }
+void RingArc::setColor(const QColor& color) { assign(m_color, color); }
+void RingArc::setTrackColor(const QColor& color) { assign(m_trackColor, color); }
+void RingArc::setLineWidth(qreal width) { assign(m_lineWidth, width); }
+
+void RingArc::setClock(RingClock* clock)
+{
+    if (m_clock == clock)
         return;
-    m_color = color;
+    if (m_clock)
+        disconnect(m_clock, nullptr, this, nullptr);
+    m_clock = clock;
+    if (clock)
+        connect(clock, &RingClock::msChanged, this, &RingArc::follow);
     emit changed();
-    update();
+    follow();
 }
 
-void RingArc::setTrackColor(const QColor& color)
+void RingArc::setFraction(qreal fraction)
 {
-    if (m_trackColor == color)
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (fraction == m_glide.fraction() && m_drawnSteps >= 0)
         return;
-    m_trackColor = color;
+    m_glide.setFraction(fraction, m_clock ? m_clock->secondMs() : 0);
     emit changed();
-    update();
-}
-
-void RingArc::setLineWidth(qreal width)
-{
-    if (qFuzzyCompare(m_lineWidth, width))
-        return;
-    m_lineWidth = width;
-    emit changed();
-    update();
+    follow();
 }
 
 namespace {
@@ -67,19 +75,52 @@ struct Look {
     QSize pixels;
     int ratio;      // hundredths
     int steps;
+    QString label;
+    QRgb labelColor;
+    QString font;  // QFont::key()
     bool operator==(const Look&) const = default;
 };
 
 size_t qHash(const Look& look, size_t seed = 0)
 {
     return qHashMulti(seed, look.color, look.track, look.lineWidth, look.pixels.width(), look.pixels.height(),
-                      look.ratio, look.steps);
+                      look.ratio, look.steps, look.label, look.labelColor, look.font);
 }
 
 QImage draw(const Look& look, QSizeF size, qreal lineWidth, qreal ratio)
 {
     const double sweep = look.steps * 2 * M_PI / stepsPerTurn;
     return RingArc::render(look.pixels, ratio, size, lineWidth, look.track, look.color, sweep);
+}
+
+// The seconds in the middle, laid out once a second for every ring that shows them.
+QImage drawLabel(const Look& look, QSizeF size, qreal ratio, const QFont& font)
+{
+    QImage image(look.pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(look.labelColor));
+    painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, look.label);
+    return image;
+}
+
+// Source-over of `top` onto `image`, both premultiplied and of one size.
+void compose(QImage& image, const QImage& top)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const auto* over = reinterpret_cast<const QRgb*>(top.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int keep = 255 - qAlpha(over[x]);
+            if (keep == 255)
+                continue;
+            const auto mix = [&](int a, int b) { return a + (b * keep + 127) / 255; };
+            line[x] = qRgba(mix(qRed(over[x]), qRed(line[x])), mix(qGreen(over[x]), qGreen(line[x])),
+                            mix(qBlue(over[x]), qBlue(line[x])), mix(qAlpha(over[x]), qAlpha(line[x])));
+        }
+    }
 }
 
 // Source-over of a premultiplied colour at `coverage` onto a premultiplied pixel.
@@ -92,6 +133,22 @@ QRgb over(QRgb below, QRgb colour, double coverage)
 }
 
 }  // namespace
+
+void RingArc::follow()
+{
+    const double shown = m_clock ? m_glide.at(m_clock->ms()) : m_glide.fraction();
+    if (shown != m_shown) {
+        m_shown = shown;
+        emit shownChanged();
+    }
+    // Nothing left still shows as a dot at the top.
+    const int steps = std::max(1, qRound(shown * stepsPerTurn));
+    // A change too small to show keeps the drawing: nothing to repaint.
+    if (steps == m_drawnSteps)
+        return;
+    m_drawnSteps = steps;
+    update();
+}
 
 namespace {
 
@@ -200,20 +257,38 @@ public:
         return *textures;
     }
 
-    std::shared_ptr<QSGTexture> get(QQuickWindow* window, const Look& look, QSizeF size, qreal lineWidth, qreal ratio)
+    std::shared_ptr<QSGTexture> get(QQuickWindow* window, const Look& look, QSizeF size, qreal lineWidth, qreal ratio,
+                                    const QFont& font)
     {
         if (const auto found = m_byLook.constFind(look); found != m_byLook.cend())
             return *found;
         // Rings move on together: drawings no ring shows any more go.
         if (m_byLook.size() >= 32)
             m_byLook.removeIf([](const auto& entry) { return entry.value().use_count() == 1; });
-        std::shared_ptr<QSGTexture> texture(window->createTextureFromImage(draw(look, size, lineWidth, ratio)));
+        QImage image = draw(look, size, lineWidth, ratio);
+        if (!look.label.isEmpty())
+            compose(image, label(look, size, ratio, font));
+        std::shared_ptr<QSGTexture> texture(window->createTextureFromImage(image));
         m_byLook.insert(look, texture);
         return texture;
     }
 
 private:
+    const QImage& label(const Look& look, QSizeF size, qreal ratio, const QFont& font)
+    {
+        Look key = look;  // the arc plays no part in the label
+        key.steps = 0;
+        key.color = key.track = 0;
+        if (const auto found = m_labels.constFind(key); found != m_labels.cend())
+            return *found;
+        // Every second of a period, in both colours.
+        if (m_labels.size() >= 128)
+            m_labels.clear();
+        return *m_labels.insert(key, drawLabel(key, size, ratio, font));
+    }
+
     QHash<Look, std::shared_ptr<QSGTexture>> m_byLook;
+    QHash<Look, QImage> m_labels;
 };
 
 // Keeps its shared texture as long as it shows it.
@@ -241,8 +316,10 @@ QSGNode* RingArc::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
                     qRound(m_lineWidth * 100),
                     QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
                     qRound(ratio * 100),
-                    // Nothing left still shows as a dot at the top.
-                    std::max(1, qRound(m_value * stepsPerTurn))};
+                    std::max(m_drawnSteps, 1),
+                    m_label,
+                    m_labelColor.rgba(),
+                    m_fontKey};
     auto* node = static_cast<RingNode*>(old);
     if (look.pixels.isEmpty()) {
         delete node;
@@ -250,8 +327,7 @@ QSGNode* RingArc::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     }
     if (!node)
         node = new RingNode(shownIn->createImageNode());
-    node->texture = Textures::of(shownIn).get(shownIn, look, area, m_lineWidth, ratio);
-    // A change too small to show keeps the drawing: nothing to repaint.
+    node->texture = Textures::of(shownIn).get(shownIn, look, area, m_lineWidth, ratio, m_font);
     if (node->image->texture() != node->texture.get())
         node->image->setTexture(node->texture.get());
     node->image->setRect(QRectF(QPointF(0, 0), QSizeF(look.pixels) / ratio));

@@ -11,7 +11,7 @@ Item {
 
     RingArc {
         anchors.fill: parent
-        value: 0.28
+        fraction: 0.28
         lineWidth: 1.6
         color: spinner.color
         trackColor: Theme.withAlpha(spinner.color, 0.25)

@@ -9,9 +9,11 @@ class QJSEngine;
 class QQmlEngine;
 
 // One shared step for every countdown ring, so all rings move in the same frame. The arc (radius
-// 10) travels about 2.1 px a second on a 30-second period: a quarter of a second moves it about
-// half a pixel, the least change that shows. The steps count from the state's own second, on the
-// state's clock, so the frame of a new second is also a ring step rather than one frame more.
+// 10) travels about 2.1 px a second on a 30-second period: half a second moves its antialiased end
+// about a pixel, so it creeps rather than jumps. Each step is a frame, and a frame (the window's
+// and its X server's wakeups, whatever it draws) costs more than the rings in it, so there are
+// no more steps than that. They count from the state's own second, on the state's clock, so the
+// frame of a new second is also a ring step rather than one frame more.
 // While the rings are not on show in the active window (pinned beside another one, say) they
 // move once a second.
 class RingClock : public QObject {
@@ -23,7 +25,7 @@ class RingClock : public QObject {
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
-    static constexpr int stepsPerSecond = 4;
+    static constexpr int stepsPerSecond = 2;
     static constexpr int stepMs = 1000 / stepsPerSecond;
 
     explicit RingClock(AppState* state, QObject* parent = nullptr);

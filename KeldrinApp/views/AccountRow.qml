@@ -115,7 +115,7 @@ Item {
         activeFocusOnTab: !row.lifted
         Keys.onSpacePressed: row.copyCode()
         Keys.onReturnPressed: row.copyCode()
-        Keys.onMenuPressed: menu.popup(12, card.height / 2)
+        Keys.onMenuPressed: row.rowMenu().popup(12, card.height / 2)
         FocusRing { targetRadius: Theme.cardRadius }
 
         MouseArea {
@@ -157,7 +157,7 @@ Item {
                     return
                 if (mouse.button === Qt.RightButton) {
                     const at = cardArea.mapToItem(row, mouse.x, mouse.y)
-                    menu.popup(at.x, at.y)
+                    row.rowMenu().popup(at.x, at.y)
                 } else {
                     row.copyCode()
                 }
@@ -166,7 +166,7 @@ Item {
 
         HelpTip {
             objectName: "rowHelp"
-            shown: row.hovering && !row.dragging && !menu.visible
+            shown: row.hovering && !row.dragging && !(row.menu && row.menu.visible)
             text: row.counterBased ? "点按复制验证码；右侧按钮生成下一个" : "点按复制验证码"
         }
 
@@ -221,38 +221,48 @@ Item {
                     clip: true
                     property string value: row.formattedCode
                     property string shownValue: value
+                    // The roll's frames, eased out: the new code rises from below into place.
+                    readonly property int rollFrames: 6
+                    property int rollFrame: rollFrames
+                    readonly property real rise: 1 - Math.pow(1 - rollFrame / rollFrames, 3)
                     onValueChanged: {
                         previous.text = shownValue
                         shownValue = value
                         // Out of sight or beside another window the new code just shows: one frame.
+                        rollFrame = RingClock.active ? 0 : rollFrames
                         if (RingClock.active)
                             roll.restart()
                     }
                     Text {
                         id: previous
-                        y: -codeBox.height
+                        y: 2 - codeBox.rise * codeBox.height
                         // Only there while it leaves, so the once-a-second frames skip it.
-                        visible: roll.running
+                        visible: codeBox.rollFrame < codeBox.rollFrames
                         font: codeText.font
                         color: codeText.color
                     }
                     Text {
                         id: codeText
                         objectName: "codeText"
-                        y: 2
+                        y: 2 + (1 - codeBox.rise) * (codeBox.height - 2)
                         text: codeBox.shownValue
                         font.family: "monospace"
                         font.pointSize: Theme.pt(Theme.codeSize)
                         font.letterSpacing: 0.5
                         color: Theme.primary
                     }
-                    // The new code rolls in from below, the old one leaves upwards. Opaque text
-                    // only: fading glyphs take the raster engine's slow path, which splits every
-                    // glyph over the GUI thread pool in each frame of the roll.
-                    ParallelAnimation {
+                    // The new code rolls in from below, the old one leaves upwards: 200 ms in
+                    // six frames, each a repaint of every code on show, where the animation
+                    // driver would take twelve. Opaque text only: fading glyphs take the raster
+                    // engine's slow path, which splits every glyph over the GUI thread pool.
+                    Timer {
                         id: roll
-                        NumberAnimation { target: codeText; property: "y"; from: codeBox.height; to: 2; duration: 200; easing.type: Easing.OutCubic }
-                        NumberAnimation { target: previous; property: "y"; from: 2; to: -codeBox.height; duration: 200; easing.type: Easing.OutCubic }
+                        interval: 33
+                        repeat: true
+                        onTriggered: {
+                            if (++codeBox.rollFrame >= codeBox.rollFrames)
+                                stop()
+                        }
                     }
                 }
             }
@@ -322,27 +332,36 @@ Item {
         }
     }
 
-    AppMenu {
-        id: menu
-        objectName: "rowMenu"
-        AppMenuItem {
-            objectName: "copyItem"
-            text: "复制验证码"
-            enabled: !row.unsupported
-            onTriggered: AppState.copy(row.code)
-        }
-        AppMenuItem {
-            objectName: "advanceItem"
-            text: "生成下一个验证码"
-            visible: row.counterBased
-            onTriggered: row.advanceCounter()
-        }
-        AppMenuSeparator {}
-        AppMenuItem {
-            objectName: "deleteItem"
-            text: "删除"
-            destructive: true
-            onTriggered: AppState.requestDelete(row.accountId)
+    // Made on first use: most rows never open theirs, and a menu each costs memory all day.
+    property AppMenu menu: null
+    function rowMenu() {
+        if (!menu)
+            menu = rowMenuComponent.createObject(row)
+        return menu
+    }
+    Component {
+        id: rowMenuComponent
+        AppMenu {
+            objectName: "rowMenu"
+            AppMenuItem {
+                objectName: "copyItem"
+                text: "复制验证码"
+                enabled: !row.unsupported
+                onTriggered: AppState.copy(row.code)
+            }
+            AppMenuItem {
+                objectName: "advanceItem"
+                text: "生成下一个验证码"
+                visible: row.counterBased
+                onTriggered: row.advanceCounter()
+            }
+            AppMenuSeparator {}
+            AppMenuItem {
+                objectName: "deleteItem"
+                text: "删除"
+                destructive: true
+                onTriggered: AppState.requestDelete(row.accountId)
+            }
         }
     }
 }

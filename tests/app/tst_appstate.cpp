@@ -130,9 +130,11 @@ private slots:
             perSecond.last() << rings.ms() - secondMs;
         });
 
-        // On show: the second itself and three steps between it and the next. A loaded machine
+        // On show: the second itself and the steps between it and the next. A loaded machine
         // may start the next second before the last step; a step never comes out of place.
-        const QList<double> glide{0, 250, 500, 750};
+        QList<double> glide;
+        for (int step = 0; step < RingClock::stepsPerSecond; ++step)
+            glide << step * RingClock::stepMs;
         rings.setActive(true);
         QVERIFY(QTest::qWaitFor([&] { return perSecond.count(glide) >= 2; }, 10000));
         for (const QList<double>& steps : perSecond)

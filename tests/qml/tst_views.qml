@@ -252,12 +252,12 @@ TestCase {
         const broken = rowNamed("BROKEN")
         verify(broken.unsupported)
         compare(findChild(broken, "codeText").text, "– – –")
-        compare(findChild(broken, "ringLabel").text, "—")
+        compare(findChild(broken, "timerRing").label, "—")
         mouseClick(findChild(broken, "card"))
         compare(Fixture.clipboardText(), "")
         verify(!broken.copied)
-        compare(findChild(broken, "copyItem").enabled, false)
-        compare(findChild(rowNamed("GITHUB"), "copyItem").enabled, true)
+        compare(findChild(broken.rowMenu(), "copyItem").enabled, false)
+        compare(findChild(rowNamed("GITHUB").rowMenu(), "copyItem").enabled, true)
     }
 
     function test_counterRow() {
@@ -267,7 +267,8 @@ TestCase {
         compare(findChild(acme, "trailingControl").item.objectName, "advanceButton")
         compare(findChild(rowNamed("GITHUB"), "trailingControl").item.objectName, "timerRing")
         for (const [item, shown] of [[acme, true], [rowNamed("GITHUB"), false]]) {
-            const menu = findChild(item, "rowMenu")
+            verify(item.menu === null)  // made on first use
+            const menu = item.rowMenu()
             menu.open()
             tryVerify(() => menu.opened, 2000)
             compare(findChild(item, "advanceItem").visible, shown)
@@ -283,7 +284,7 @@ TestCase {
 
     function test_deleteAsksFirst() {
         open("list")
-        findChild(rowNamed("ACME"), "deleteItem").triggered()
+        findChild(rowNamed("ACME").rowMenu(), "deleteItem").triggered()
         verify(AppState.hasDeleteCandidate)
         compare(AppState.accountCount, 4)
         const dialog = find("deleteDialog")

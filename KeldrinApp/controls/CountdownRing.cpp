@@ -5,29 +5,17 @@ CountdownRing::CountdownRing(QQuickItem* parent) : RingArc(parent)
     apply();
 }
 
-void CountdownRing::setRemaining(int seconds)
+template <typename T> void CountdownRing::assign(T& member, T value)
 {
-    if (m_remaining == seconds)
+    if (member == value)
         return;
-    m_remaining = seconds;
+    member = value;
     apply();
 }
 
-void CountdownRing::setPeriod(int seconds)
-{
-    if (m_period == seconds)
-        return;
-    m_period = seconds;
-    apply();
-}
-
-void CountdownRing::setUnsupported(bool unsupported)
-{
-    if (m_unsupported == unsupported)
-        return;
-    m_unsupported = unsupported;
-    apply();
-}
+void CountdownRing::setRemaining(int seconds) { assign(m_remaining, seconds); }
+void CountdownRing::setPeriod(int seconds) { assign(m_period, seconds); }
+void CountdownRing::setUnsupported(bool unsupported) { assign(m_unsupported, unsupported); }
 
 void CountdownRing::apply()
 {

@@ -33,6 +33,7 @@ signals:
 
 private:
     void apply();
+    template <typename T> void assign(T& member, T value);
 
     int m_remaining = 0;
     int m_period = 30;

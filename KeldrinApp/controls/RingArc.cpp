@@ -1,6 +1,5 @@
 #include "RingArc.h"
 
-
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -55,10 +54,8 @@ void RingArc::setClock(RingClock* clock)
 
 void RingArc::setFraction(qreal fraction)
 {
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    if (fraction == m_glide.fraction() && m_drawnSteps >= 0)
+    if (!m_glide.setFraction(std::clamp(fraction, 0.0, 1.0), m_clock ? m_clock->secondMs() : 0))
         return;
-    m_glide.setFraction(fraction, m_clock ? m_clock->secondMs() : 0);
     emit changed();
     follow();
 }

@@ -10,7 +10,6 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-
 // The countdown ring: track, arc and the seconds left in its middle. Every visible row steps it
 // several times a second, all to the same value, so it follows the ring clock natively and the
 // rings of a window share one drawing, held as a texture, per look.

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-void RingGlide::setFraction(double fraction, double secondMs)
+bool RingGlide::setFraction(double fraction, double secondMs)
 {
     if (m_started && fraction == m_to)
-        return;
+        return false;
     m_from = m_started ? at(secondMs) : fraction;
     m_to = fraction;
     m_startMs = secondMs;
     m_started = true;
+    return true;
 }
 
 double RingGlide::at(double ms) const

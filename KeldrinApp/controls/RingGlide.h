@@ -4,8 +4,8 @@
 // towards each new fraction, starting at the second that brought it.
 class RingGlide {
 public:
-    // The first fraction shows at once.
-    void setFraction(double fraction, double secondMs);
+    // The first fraction shows at once. False when the arc already heads there.
+    bool setFraction(double fraction, double secondMs);
     double fraction() const { return m_to; }
     // Where the arc stands at `ms` of the ring clock.
     double at(double ms) const;

@@ -229,9 +229,13 @@ Item {
                         previous.text = shownValue
                         shownValue = value
                         // Out of sight or beside another window the new code just shows: one frame.
-                        rollFrame = RingClock.active ? 0 : rollFrames
-                        if (RingClock.active)
+                        if (RingClock.active) {
+                            rollFrame = 0
                             roll.restart()
+                        } else {
+                            roll.stop()
+                            rollFrame = rollFrames
+                        }
                     }
                     Text {
                         id: previous

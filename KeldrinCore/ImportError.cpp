@@ -11,6 +11,10 @@ QString ImportError::errorDescription() const
         return QStringLiteral("缺少 secret");
     case badBase32:
         return QStringLiteral("secret 不是合法的 Base32");
+    case passwordRequired:
+        return QStringLiteral("此备份已加密，请输入密码");
+    case wrongPassword:
+        return QStringLiteral("密码不正确，请重试");
     case decodeFailed:
         break;
     }
@@ -26,6 +30,10 @@ const char* ImportError::what() const noexcept
         return "missingSecret";
     case badBase32:
         return "badBase32";
+    case passwordRequired:
+        return "passwordRequired";
+    case wrongPassword:
+        return "wrongPassword";
     case decodeFailed:
         break;
     }

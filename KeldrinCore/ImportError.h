@@ -8,7 +8,7 @@ namespace KeldrinCore {
 
 class ImportError : public std::exception {
 public:
-    enum Kind { unsupported, missingSecret, badBase32, decodeFailed };
+    enum Kind { unsupported, missingSecret, badBase32, decodeFailed, passwordRequired, wrongPassword };
 
     explicit ImportError(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }

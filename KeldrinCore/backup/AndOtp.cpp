@@ -1,0 +1,132 @@
+#include "BackupCrypto.h"
+#include "BackupEntry.h"
+#include "Formats.h"
+
+#include <QtEndian>
+
+namespace KeldrinCore::BackupFormats {
+
+namespace {
+
+constexpr qsizetype nonceSize = 12;
+constexpr qsizetype saltSize = 12;
+constexpr qsizetype tagSize = 16;
+constexpr qsizetype oldHeader = nonceSize;
+constexpr qsizetype newHeader = 4 + saltSize + nonceSize;
+// andOTP draws its iterations from 140,000–160,000; anything plausible is allowed, nothing absurd.
+constexpr qint64 maxIterations = 10'000'000;
+
+// Other files people may pick by mistake, known by their first bytes.
+bool hasForeignMagic(const QByteArray& data)
+{
+    static const QByteArray magics[] = {
+        QByteArrayLiteral("\x89PNG"), QByteArrayLiteral("\xFF\xD8\xFF"), QByteArrayLiteral("GIF8"),
+        QByteArrayLiteral("%PDF"),    QByteArrayLiteral("PK\x03\x04"),   QByteArrayLiteral("\x1F\x8B"),
+        QByteArrayLiteral("BM"),      QByteArrayLiteral("II*\0"),        QByteArrayLiteral("MM\0*"),
+        QByteArrayLiteral("RIFF"),    QByteArrayLiteral("\x7F" "ELF"),   QByteArrayLiteral("7z\xBC\xAF"),
+        QByteArrayLiteral("SQLite format 3"),
+    };
+    for (const QByteArray& magic : magics) {
+        if (data.startsWith(magic))
+            return true;
+    }
+    // ISO media (HEIC, MP4): a box size, then "ftyp".
+    return data.mid(4, 4) == QByteArrayLiteral("ftyp");
+}
+
+void readEntry(BackupCollector& collector, const QJsonObject& entry)
+{
+    QString issuer = entry.value(QStringLiteral("issuer")).toString();
+    QString name = entry.value(QStringLiteral("label")).toString();
+    // Old backups had no issuer and wrote "Issuer - name" into the label.
+    if (!entry.contains(QStringLiteral("issuer"))) {
+        if (const qsizetype dash = name.indexOf(QStringLiteral(" - ")); dash > 0) {
+            issuer = name.left(dash);
+            name = name.mid(dash + 3);
+        }
+    }
+    const QJsonValue secret = entry.value(QStringLiteral("secret"));
+    if (!(secret.isString() || secret.isUndefined() || secret.isNull()))
+        return collector.skipUnreadable(issuer, name);
+
+    BackupEntry draft;
+    draft.issuer = issuer;
+    draft.name = name;
+    draft.secret = secret.toString();
+    draft.algorithm = entry.value(QStringLiteral("algorithm")).toString();
+    draft.digits = BackupJson::integer(entry.value(QStringLiteral("digits")));
+    draft.period = BackupJson::integer(entry.value(QStringLiteral("period")));
+    const QString type = entry.value(QStringLiteral("type")).toString().toUpper();
+    if (type.isEmpty() || type == QStringLiteral("TOTP")) {
+        draft.type = OtpType::totp;
+    } else if (type == QStringLiteral("HOTP")) {
+        draft.type = OtpType::hotp;
+        draft.counter = BackupJson::integer(entry.value(QStringLiteral("counter"))).value_or(0);
+    } else if (type == QStringLiteral("STEAM")) {
+        draft.foreignKind = QStringLiteral("Steam");
+    } else if (type == QStringLiteral("MOTP")) {
+        draft.foreignKind = QStringLiteral("mOTP");
+    } else {
+        return collector.skip(issuer, name, unknownKindReason());
+    }
+    collector.add(draft);
+}
+
+std::optional<BackupCrypto::SecretBytes> openSealed(const QByteArray& key, const QByteArray& sealed)
+{
+    if (sealed.size() < nonceSize + tagSize)
+        return std::nullopt;
+    const QByteArray nonce = sealed.first(nonceSize);
+    const QByteArray body = sealed.sliced(nonceSize);
+    return BackupCrypto::aesGcmDecrypt(key, nonce, body.first(body.size() - tagSize), body.last(tagSize));
+}
+
+}  // namespace
+
+bool isAndOtpPlain(const QJsonArray& file)
+{
+    if (file.isEmpty())
+        return false;
+    for (const QJsonValue& value : file) {
+        const QJsonObject entry = value.toObject();
+        if (!entry.contains(QStringLiteral("secret")) || !entry.contains(QStringLiteral("type")))
+            return false;
+    }
+    return true;
+}
+
+bool mayBeAndOtpEncrypted(const QByteArray& data)
+{
+    return data.size() >= oldHeader + tagSize && !hasForeignMagic(data);
+}
+
+BackupContents readAndOtp(const QJsonArray& file)
+{
+    BackupCollector collector(BackupFormat::andOtp);
+    for (const QJsonValue& entry : file)
+        readEntry(collector, entry.toObject());
+    return collector.take();
+}
+
+BackupContents readAndOtpEncrypted(const QByteArray& data, const QString& password)
+{
+    const BackupCrypto::SecretBytes secret = BackupCrypto::utf8(password);
+    std::optional<BackupCrypto::SecretBytes> plain;
+    // The current scheme states its iterations and salt; the old one hashed the password alone.
+    const qint64 iterations = qFromBigEndian<qint32>(data.constData());
+    if (data.size() >= newHeader + tagSize && iterations >= 1 && iterations <= maxIterations) {
+        const QByteArray salt = data.sliced(4, saltSize);
+        if (const auto key = BackupCrypto::pbkdf2(BackupCrypto::Hash::sha1, secret.bytes(), salt, iterations, 32))
+            plain = openSealed(key->bytes(), data.sliced(4 + saltSize));
+    }
+    if (!plain) {
+        const BackupCrypto::SecretBytes oldKey(BackupCrypto::sha256(secret.bytes()));
+        plain = openSealed(oldKey.bytes(), data);
+    }
+    if (!plain)
+        throw ImportError(ImportError::wrongPassword);
+    const QJsonArray entries = jsonArray(plain->bytes());
+    return readAndOtp(entries);
+}
+
+}  // namespace KeldrinCore::BackupFormats

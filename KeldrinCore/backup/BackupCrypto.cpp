@@ -1,0 +1,287 @@
+#include "BackupCrypto.h"
+
+#include <KeldrinCore/Wipe.h>
+
+#include <argon2.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+#include <sodium.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace KeldrinCore::BackupCrypto {
+
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+const EVP_CIPHER* gcmCipher(qsizetype keyLength)
+{
+    switch (keyLength) {
+    case 16:
+        return EVP_aes_128_gcm();
+    case 24:
+        return EVP_aes_192_gcm();
+    case 32:
+        return EVP_aes_256_gcm();
+    default:
+        return nullptr;
+    }
+}
+
+const EVP_CIPHER* cbcCipher(qsizetype keyLength)
+{
+    switch (keyLength) {
+    case 16:
+        return EVP_aes_128_cbc();
+    case 24:
+        return EVP_aes_192_cbc();
+    case 32:
+        return EVP_aes_256_cbc();
+    default:
+        return nullptr;
+    }
+}
+
+const EVP_MD* digest(Hash hash)
+{
+    switch (hash) {
+    case Hash::sha1:
+        return EVP_sha1();
+    case Hash::sha256:
+        return EVP_sha256();
+    case Hash::sha512:
+        break;
+    }
+    return EVP_sha512();
+}
+
+const auto* bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+
+auto* bytes(QByteArray& data)
+{
+    return reinterpret_cast<unsigned char*>(data.data());
+}
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// No library may be handed more than an int's worth of bytes.
+bool fits(const QByteArray& data)
+{
+    return data.size() < qsizetype(1) << 30;
+}
+
+}  // namespace
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept
+{
+    if (this != &other) {
+        wipe(m_bytes);
+        m_bytes = std::move(other.m_bytes);
+    }
+    return *this;
+}
+
+SecretBytes::~SecretBytes()
+{
+    wipe(m_bytes);
+}
+
+SecretBytes utf8(const QString& password)
+{
+    return SecretBytes(password.toUtf8());
+}
+
+QByteArray sha256(const QByteArray& data)
+{
+    QByteArray out(32, '\0');
+    unsigned int length = 0;
+    EVP_Digest(data.constData(), size_t(data.size()), bytes(out), &length, EVP_sha256(), nullptr);
+    return out;
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray out(count, '\0');
+    if (RAND_bytes(bytes(out), count) != 1)
+        throw std::runtime_error("no random bytes");  // never a backup with a predictable key
+    return out;
+}
+
+std::optional<SecretBytes> pbkdf2(Hash hash, const QByteArray& password, const QByteArray& salt, qint64 iterations,
+                                  int length)
+{
+    if (iterations < 1 || iterations > std::numeric_limits<int>::max() || !fits(password) || !fits(salt))
+        return std::nullopt;
+    QByteArray out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), bytes(salt), int(salt.size()), int(iterations),
+                          digest(hash), length, bytes(out)) != 1) {
+        wipe(out);
+        return std::nullopt;
+    }
+    return SecretBytes(std::move(out));
+}
+
+std::optional<SecretBytes> scrypt(const QByteArray& password, const QByteArray& salt, quint64 n, quint64 r, quint64 p,
+                                  int length)
+{
+    // Enough for any file a phone made, and no more than this machine should be asked for.
+    constexpr quint64 maxMemory = quint64(2) << 30;
+    QByteArray out(length, '\0');
+    if (EVP_PBE_scrypt(password.constData(), size_t(password.size()), bytes(salt), size_t(salt.size()), n, r, p,
+                       maxMemory, bytes(out), size_t(length)) != 1) {
+        wipe(out);
+        return std::nullopt;
+    }
+    return SecretBytes(std::move(out));
+}
+
+std::optional<SecretBytes> argon2id(const QByteArray& password, const QByteArray& salt, quint32 iterations,
+                                    quint32 memoryKiB, quint32 parallelism, int length)
+{
+    if (!fits(password) || !fits(salt))
+        return std::nullopt;
+    QByteArray out(length, '\0');
+    argon2_context context{};
+    context.out = bytes(out);
+    context.outlen = uint32_t(length);
+    context.pwd = const_cast<uint8_t*>(bytes(password));
+    context.pwdlen = uint32_t(password.size());
+    context.salt = const_cast<uint8_t*>(bytes(salt));
+    context.saltlen = uint32_t(salt.size());
+    context.t_cost = iterations;
+    context.m_cost = memoryKiB;
+    context.lanes = parallelism;
+    context.threads = parallelism;
+    context.version = ARGON2_VERSION_13;
+    context.flags = ARGON2_DEFAULT_FLAGS;
+    if (argon2_ctx(&context, Argon2_id) != ARGON2_OK) {
+        wipe(out);
+        return std::nullopt;
+    }
+    return SecretBytes(std::move(out));
+}
+
+std::optional<SecretBytes> sodiumPwhash(const QByteArray& password, const QByteArray& salt, quint64 opsLimit,
+                                        quint64 memLimitBytes, int length)
+{
+    if (!sodiumReady() || salt.size() != crypto_pwhash_SALTBYTES || opsLimit < crypto_pwhash_OPSLIMIT_MIN
+        || opsLimit > crypto_pwhash_OPSLIMIT_MAX || memLimitBytes < crypto_pwhash_MEMLIMIT_MIN
+        || memLimitBytes > crypto_pwhash_MEMLIMIT_MAX)
+        return std::nullopt;
+    QByteArray out(length, '\0');
+    if (crypto_pwhash(bytes(out), size_t(length), password.constData(), size_t(password.size()), bytes(salt),
+                      opsLimit, size_t(memLimitBytes), crypto_pwhash_ALG_ARGON2ID13)
+        != 0) {
+        wipe(out);
+        return std::nullopt;
+    }
+    return SecretBytes(std::move(out));
+}
+
+std::optional<SecretBytes> aesGcmDecrypt(const QByteArray& key, const QByteArray& iv, const QByteArray& ciphertext,
+                                         const QByteArray& tag, const QByteArray& aad)
+{
+    const EVP_CIPHER* cipher = gcmCipher(key.size());
+    if (!cipher || iv.isEmpty() || tag.size() != 16 || !fits(ciphertext) || !fits(aad))
+        return std::nullopt;
+    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    QByteArray out(ciphertext.size() + 16, '\0');
+    int length = 0;
+    int finalLength = 0;
+    const bool ok = context && EVP_DecryptInit_ex(context.get(), cipher, nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) == 1
+        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(iv)) == 1
+        && (aad.isEmpty() || EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(aad), int(aad.size())) == 1)
+        && EVP_DecryptUpdate(context.get(), bytes(out), &length, bytes(ciphertext), int(ciphertext.size())) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, 16,
+                               const_cast<char*>(tag.constData())) == 1
+        && EVP_DecryptFinal_ex(context.get(), bytes(out) + length, &finalLength) == 1;
+    if (!ok) {
+        wipe(out);
+        return std::nullopt;
+    }
+    out.truncate(length + finalLength);
+    return SecretBytes(std::move(out));
+}
+
+std::pair<QByteArray, QByteArray> aesGcmEncrypt(const QByteArray& key, const QByteArray& iv,
+                                                const QByteArray& plaintext, const QByteArray& aad)
+{
+    const EVP_CIPHER* cipher = gcmCipher(key.size());
+    Q_ASSERT(cipher && fits(plaintext));
+    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    QByteArray out(plaintext.size() + 16, '\0');
+    QByteArray tag(16, '\0');
+    int length = 0;
+    int finalLength = 0;
+    const bool ok = context && EVP_EncryptInit_ex(context.get(), cipher, nullptr, nullptr, nullptr) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(iv.size()), nullptr) == 1
+        && EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(iv)) == 1
+        && (aad.isEmpty() || EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(aad), int(aad.size())) == 1)
+        && EVP_EncryptUpdate(context.get(), bytes(out), &length, bytes(plaintext), int(plaintext.size())) == 1
+        && EVP_EncryptFinal_ex(context.get(), bytes(out) + length, &finalLength) == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) == 1;
+    if (!ok)
+        throw std::runtime_error("AES-GCM refused its key");
+    out.truncate(length + finalLength);
+    return {out, tag};
+}
+
+std::optional<SecretBytes> aesCbcDecrypt(const QByteArray& key, const QByteArray& iv, const QByteArray& ciphertext)
+{
+    const EVP_CIPHER* cipher = cbcCipher(key.size());
+    if (!cipher || iv.size() != 16 || ciphertext.isEmpty() || ciphertext.size() % 16 != 0 || !fits(ciphertext))
+        return std::nullopt;
+    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    QByteArray out(ciphertext.size() + 16, '\0');
+    int length = 0;
+    int finalLength = 0;
+    const bool ok = context && EVP_DecryptInit_ex(context.get(), cipher, nullptr, bytes(key), bytes(iv)) == 1
+        && EVP_DecryptUpdate(context.get(), bytes(out), &length, bytes(ciphertext), int(ciphertext.size())) == 1
+        && EVP_DecryptFinal_ex(context.get(), bytes(out) + length, &finalLength) == 1;
+    if (!ok) {
+        wipe(out);
+        return std::nullopt;
+    }
+    out.truncate(length + finalLength);
+    return SecretBytes(std::move(out));
+}
+
+std::optional<SecretBytes> secretstreamDecrypt(const QByteArray& key, const QByteArray& header,
+                                               const QByteArray& ciphertext)
+{
+    if (!sodiumReady() || key.size() != crypto_secretstream_xchacha20poly1305_KEYBYTES
+        || header.size() != crypto_secretstream_xchacha20poly1305_HEADERBYTES
+        || ciphertext.size() < qsizetype(crypto_secretstream_xchacha20poly1305_ABYTES))
+        return std::nullopt;
+    crypto_secretstream_xchacha20poly1305_state state;
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, bytes(header), bytes(key)) != 0)
+        return std::nullopt;
+    // An export is pushed as one message carrying the final tag.
+    QByteArray out(ciphertext.size() - qsizetype(crypto_secretstream_xchacha20poly1305_ABYTES), '\0');
+    unsigned long long length = 0;
+    unsigned char tag = 0;
+    const bool ok = crypto_secretstream_xchacha20poly1305_pull(&state, bytes(out), &length, &tag, bytes(ciphertext),
+                                                               size_t(ciphertext.size()), nullptr, 0)
+            == 0
+        && tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    sodium_memzero(&state, sizeof state);
+    if (!ok) {
+        wipe(out);
+        return std::nullopt;
+    }
+    out.truncate(qsizetype(length));
+    return SecretBytes(std::move(out));
+}
+
+}  // namespace KeldrinCore::BackupCrypto

@@ -1,0 +1,194 @@
+#include "BackupEntry.h"
+
+#include <KeldrinCore/Base32.h>
+#include <KeldrinCore/JsonInteger.h>
+#include <KeldrinCore/LinkUri.h>
+#include <KeldrinCore/OtpImport.h>
+#include <KeldrinCore/Text.h>
+
+#include <QRegularExpression>
+
+namespace KeldrinCore {
+
+namespace {
+
+// The algorithms codes can be computed with; anything else would give wrong codes.
+std::optional<OtpAlgorithm> algorithmNamed(const QString& name)
+{
+    const QString key = Text::upper(name).remove(u'-');
+    if (key.isEmpty() || key == QStringLiteral("SHA1"))
+        return OtpAlgorithm::sha1;
+    if (key == QStringLiteral("SHA256"))
+        return OtpAlgorithm::sha256;
+    if (key == QStringLiteral("SHA512"))
+        return OtpAlgorithm::sha512;
+    return std::nullopt;
+}
+
+QString foreignKindReason(const QString& kind)
+{
+    return QStringLiteral("不支持 %1 验证码").arg(kind);
+}
+
+// Why an account cannot be kept as it stands; none when it can.
+std::optional<QString> problem(const Account& account)
+{
+    if (account.secret.isEmpty())
+        return ImportError(ImportError::missingSecret).errorDescription();
+    if (!Base32::decode(account.secret))
+        return ImportError(ImportError::badBase32).errorDescription();
+    if (account.digits < 1 || account.digits > 9)
+        return QStringLiteral("不支持 %1 位验证码").arg(account.digits);
+    if (account.type != OtpType::hotp && account.period < 1)
+        return QStringLiteral("周期无效（%1 秒）").arg(account.period);
+    if (account.type == OtpType::hotp && account.counter < 0)
+        return QStringLiteral("计数器无效");
+    return std::nullopt;
+}
+
+// Issuer and label from a stated issuer and a name, by the rules a link's path follows.
+std::pair<QString, QString> issuerAndLabel(const QString& issuer, const QString& name)
+{
+    QString resultIssuer = issuer;
+    QString label = name;
+    if (!issuer.isEmpty()) {
+        const QString prefix = issuer + QLatin1Char(':');
+        if (Text::hasPrefix(name, prefix))
+            label = Text::dropCharacters(name, Text::characterCount(prefix));
+    } else if (const qsizetype colon = name.indexOf(u':'); colon >= 0) {
+        resultIssuer = name.left(colon);
+        label = name.mid(colon + 1);
+    }
+    if (label.isEmpty())
+        label = resultIssuer;
+    return {resultIssuer, label};
+}
+
+QString linkItem(const LinkUri& uri, const QString& name)
+{
+    const auto* item = uri.firstItem(name);
+    return item && item->value ? *item->value : QString();
+}
+
+}  // namespace
+
+void BackupCollector::skip(const QString& issuer, const QString& name, const QString& reason)
+{
+    const auto [shownIssuer, label] = issuerAndLabel(issuer, name);
+    QString who;
+    if (shownIssuer.isEmpty())
+        who = label.isEmpty() ? QStringLiteral("未命名") : label;
+    else if (label.isEmpty() || label == shownIssuer)
+        who = shownIssuer;
+    else
+        who = QStringLiteral("%1 (%2)").arg(shownIssuer, label);
+    m_contents.skipped.append(who + QStringLiteral("：") + reason);
+}
+
+void BackupCollector::skipUnreadable(const QString& issuer, const QString& name)
+{
+    skip(issuer, name, QStringLiteral("条目无法读取"));
+}
+
+void BackupCollector::add(const BackupEntry& entry)
+{
+    if (!entry.foreignKind.isEmpty())
+        return skip(entry.issuer, entry.name, foreignKindReason(entry.foreignKind));
+    const auto algorithm = algorithmNamed(entry.algorithm);
+    const auto [issuer, label] = issuerAndLabel(entry.issuer, entry.name);
+    const bool hotp = entry.type == OtpType::hotp;
+    Account account(QUuid::createUuid(), issuer, label, entry.secret, algorithm.value_or(OtpAlgorithm::sha1),
+                    entry.digits.value_or(6), hotp ? 30 : entry.period.value_or(30), entry.type,
+                    hotp ? entry.counter : 0, Date::now());
+    if (const auto why = problem(account))
+        return skip(entry.issuer, entry.name, *why);
+    if (!algorithm)
+        return skip(entry.issuer, entry.name, QStringLiteral("不支持 %1 算法").arg(entry.algorithm));
+    m_contents.accounts.append(std::move(account));
+}
+
+void BackupCollector::addLink(const QString& link, const QString& issuer, const QString& name)
+{
+    const QString trimmed = Text::trimWhitespaceAndNewlines(link);
+    const auto uri = OtpImport::isOtpAuth(trimmed) ? LinkUri::parse(trimmed) : std::nullopt;
+    if (!uri)
+        return skip(issuer, name, ImportError(ImportError::unsupported).errorDescription());
+
+    // The link's own names, for the message, before anything else can fail.
+    QString path = uri->path.startsWith(u'/') ? uri->path.mid(1) : uri->path;
+    path = percentDecoded(path).value_or(path);
+    const QString linkIssuer = linkItem(*uri, QStringLiteral("issuer"));
+    const QString shownIssuer = linkIssuer.isEmpty() && !path.contains(u':') ? issuer : linkIssuer;
+    const QString shownName = path.isEmpty() ? name : path;
+
+    const QString host = Text::lower(uri->host.value_or(QString()));
+    if (host == QStringLiteral("steam") || linkItem(*uri, QStringLiteral("encoder")) == QStringLiteral("steam"))
+        return skip(shownIssuer, shownName, foreignKindReason(QStringLiteral("Steam")));
+    if (host == QStringLiteral("motp") || host == QStringLiteral("yandex"))
+        return skip(shownIssuer, shownName,
+                    foreignKindReason(host == QStringLiteral("motp") ? QStringLiteral("mOTP") : QStringLiteral("Yandex")));
+    if (host != QStringLiteral("totp") && host != QStringLiteral("hotp"))
+        return skip(shownIssuer, shownName, unknownKindReason());
+
+    Account account;
+    try {
+        account = OtpImport::parseOtpAuth(trimmed);
+    } catch (const ImportError& error) {
+        return skip(shownIssuer, shownName, error.errorDescription());
+    }
+    if (account.type != OtpType::hotp && host == QStringLiteral("hotp")) {
+        // A link reader keeps the host's exact case; a file's "HOTP" still means a counter.
+        const auto counter = BackupJson::integer(QJsonValue(linkItem(*uri, QStringLiteral("counter"))));
+        account.type = OtpType::hotp;
+        account.counter = counter.value_or(0);
+    }
+    if (account.issuer.isEmpty() && !issuer.isEmpty())
+        std::tie(account.issuer, account.label) = issuerAndLabel(issuer, account.label);
+    // Ente writes the issuer into the path twice ("Example:Example:carol").
+    if (m_contents.format == BackupFormat::enteAuth && !account.issuer.isEmpty()) {
+        const QString prefix = account.issuer + QLatin1Char(':');
+        if (Text::hasPrefix(account.label, prefix))
+            account.label = Text::dropCharacters(account.label, Text::characterCount(prefix));
+    }
+    const auto* algorithmItem = uri->firstItem(QStringLiteral("algorithm"));
+    const QString algorithmName = algorithmItem && algorithmItem->value ? *algorithmItem->value : QString();
+    const auto algorithm = algorithmNamed(algorithmName);
+    if (const auto why = problem(account))
+        return skip(account.issuer, account.label, *why);
+    if (!algorithm)
+        return skip(account.issuer, account.label, QStringLiteral("不支持 %1 算法").arg(algorithmName));
+    account.algorithm = *algorithm;
+    m_contents.accounts.append(std::move(account));
+}
+
+QString unknownKindReason()
+{
+    return QStringLiteral("不支持此类型的验证码");
+}
+
+namespace BackupJson {
+
+std::optional<QString> text(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (const auto number = jsonInteger(value))
+        return QString::number(*number);
+    return std::nullopt;
+}
+
+std::optional<qint64> integer(const QJsonValue& value)
+{
+    if (value.isString()) {
+        static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok, 10);
+        return ok && shape.match(text).hasMatch() ? std::optional(number) : std::nullopt;
+    }
+    return jsonInteger(value);
+}
+
+}  // namespace BackupJson
+
+}  // namespace KeldrinCore

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <KeldrinCore/Backup.h>
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace KeldrinCore {
+
+// One entry as a backup file states it, before it becomes an account.
+struct BackupEntry {
+    QString issuer;
+    QString name;
+    QString secret;                   // Base32 text as stored
+    QString algorithm;                // the file's name for it; empty: SHA1
+    std::optional<qint64> digits;     // none: 6
+    std::optional<qint64> period;     // none: 30
+    OtpType type = OtpType::totp;
+    qint64 counter = 0;
+    // The file's name for a kind of code Keldrin cannot compute ("Steam", "mOTP"…); empty otherwise.
+    QString foreignKind;
+};
+
+// Gathers a file's accounts, normalised exactly as if each came from a link, and names every
+// entry that cannot be kept with the reason.
+class BackupCollector {
+public:
+    explicit BackupCollector(BackupFormat format) { m_contents.format = format; }
+
+    void add(const BackupEntry& entry);
+    // One otpauth link; issuer and name stand in where the link has none.
+    void addLink(const QString& link, const QString& issuer = {}, const QString& name = {});
+    void skip(const QString& issuer, const QString& name, const QString& reason);
+    // An entry whose fields cannot be read at all.
+    void skipUnreadable(const QString& issuer, const QString& name);
+
+    BackupContents take() { return std::move(m_contents); }
+
+private:
+    BackupContents m_contents;
+};
+
+// Why an entry of a kind no reader knows is left out.
+QString unknownKindReason();
+
+// Field readers for JSON entries that forgive what the peers write loosely.
+namespace BackupJson {
+// A string, or a number written as one; none for anything else.
+std::optional<QString> text(const QJsonValue& value);
+// An integer as a number or as decimal text; none for anything else.
+std::optional<qint64> integer(const QJsonValue& value);
+}  // namespace BackupJson
+
+}  // namespace KeldrinCore

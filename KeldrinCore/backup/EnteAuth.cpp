@@ -1,0 +1,33 @@
+#include "BackupCrypto.h"
+#include "BackupEntry.h"
+#include "Formats.h"
+
+namespace KeldrinCore::BackupFormats {
+
+bool isEnteEncrypted(const QJsonObject& file)
+{
+    return file.value(QStringLiteral("kdfParams")).isObject() && file.contains(QStringLiteral("encryptedData"))
+        && file.contains(QStringLiteral("encryptionNonce"));
+}
+
+BackupContents readEnteEncrypted(const QJsonObject& file, const QString& password)
+{
+    const QJsonObject kdf = file.value(QStringLiteral("kdfParams")).toObject();
+    const auto memLimit = BackupJson::integer(kdf.value(QStringLiteral("memLimit")));
+    const auto opsLimit = BackupJson::integer(kdf.value(QStringLiteral("opsLimit")));
+    const auto salt = base64(kdf.value(QStringLiteral("salt")).toString());
+    const auto sealed = base64(file.value(QStringLiteral("encryptedData")).toString());
+    const auto header = base64(file.value(QStringLiteral("encryptionNonce")).toString());
+    if (!memLimit || !opsLimit || !salt || !sealed || !header || *memLimit < 1 || *opsLimit < 1)
+        throw ImportError(ImportError::decodeFailed);
+    const auto key = BackupCrypto::sodiumPwhash(BackupCrypto::utf8(password).bytes(), *salt, quint64(*opsLimit),
+                                                quint64(*memLimit), 32);
+    if (!key)
+        throw ImportError(ImportError::decodeFailed);
+    const auto plain = BackupCrypto::secretstreamDecrypt(key->bytes(), *header, *sealed);
+    if (!plain)
+        throw ImportError(ImportError::wrongPassword);
+    return readLinkText(utf8Text(plain->bytes()), BackupFormat::enteAuth);
+}
+
+}  // namespace KeldrinCore::BackupFormats

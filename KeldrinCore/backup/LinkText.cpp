@@ -1,0 +1,69 @@
+#include "BackupEntry.h"
+#include "Formats.h"
+
+#include <KeldrinCore/LinkUri.h>
+#include <KeldrinCore/OtpImport.h>
+#include <KeldrinCore/Text.h>
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace KeldrinCore::BackupFormats {
+
+namespace {
+
+QStringList lines(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+}
+
+// Ente keeps deleted codes in its export, marked as in its trash.
+bool trashed(const QString& link)
+{
+    const auto uri = LinkUri::parse(link);
+    const auto* item = uri ? uri->firstItem(QStringLiteral("codeDisplay")) : nullptr;
+    if (!item || !item->value)
+        return false;
+    return QJsonDocument::fromJson(item->value->toUtf8()).object().value(QStringLiteral("trashed")).toBool();
+}
+
+}  // namespace
+
+bool isLinkText(const QString& text)
+{
+    for (const QString& line : lines(text)) {
+        const QString trimmed = Text::trimWhitespaceAndNewlines(line);
+        if (!trimmed.isEmpty())
+            return OtpImport::isOtpAuth(trimmed);
+    }
+    return false;
+}
+
+bool isEnteText(const QString& text)
+{
+    return isLinkText(text) && text.contains(QStringLiteral("codeDisplay="));
+}
+
+BackupContents readLinkText(const QString& text, BackupFormat format)
+{
+    BackupCollector collector(format);
+    const QStringList all = lines(text);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString line = Text::trimWhitespaceAndNewlines(all[i]);
+        if (line.isEmpty())
+            continue;
+        if (!OtpImport::isOtpAuth(line)) {
+            collector.skip({}, QStringLiteral("第 %1 行").arg(i + 1),
+                           ImportError(ImportError::unsupported).errorDescription());
+            continue;
+        }
+        if (format == BackupFormat::enteAuth && trashed(line)) {
+            collector.skip({}, QStringLiteral("第 %1 行").arg(i + 1), QStringLiteral("已在回收站中"));
+            continue;
+        }
+        collector.addLink(line);
+    }
+    return collector.take();
+}
+
+}  // namespace KeldrinCore::BackupFormats

@@ -1,0 +1,79 @@
+#include "BackupCrypto.h"
+#include "BackupEntry.h"
+#include "Formats.h"
+
+namespace KeldrinCore::BackupFormats {
+
+namespace {
+
+// The app's fixed parameters: they are not in the file.
+constexpr quint32 kdfIterations = 2;
+constexpr quint32 kdfMemoryKiB = 19456;
+constexpr quint32 kdfParallelism = 1;
+constexpr qsizetype nonceSize = 12;
+constexpr qsizetype tagSize = 16;
+const QByteArray associatedData = QByteArrayLiteral("proton.authenticator.export.v1");
+
+QJsonObject decrypt(const QJsonObject& file, const QString& password)
+{
+    const auto salt = base64(file.value(QStringLiteral("salt")).toString());
+    const auto sealed = base64(file.value(QStringLiteral("content")).toString());
+    if (!salt || !sealed || sealed->size() < nonceSize + tagSize)
+        throw ImportError(ImportError::decodeFailed);
+    const auto key = BackupCrypto::argon2id(BackupCrypto::utf8(password).bytes(), *salt, kdfIterations, kdfMemoryKiB,
+                                            kdfParallelism, 32);
+    if (!key)
+        throw ImportError(ImportError::decodeFailed);
+    const QByteArray body = sealed->sliced(nonceSize);
+    const auto plain = BackupCrypto::aesGcmDecrypt(key->bytes(), sealed->first(nonceSize),
+                                                   body.first(body.size() - tagSize), body.last(tagSize),
+                                                   associatedData);
+    if (!plain)
+        throw ImportError(ImportError::wrongPassword);
+    return jsonObject(plain->bytes());
+}
+
+void readEntry(BackupCollector& collector, const QJsonObject& entry)
+{
+    const QJsonObject content = entry.value(QStringLiteral("content")).toObject();
+    const QString name = content.value(QStringLiteral("name")).toString();
+    const QString uri = content.value(QStringLiteral("uri")).toString();
+    const QString type = content.value(QStringLiteral("entry_type")).toString();
+    if (type == QStringLiteral("Steam") || uri.startsWith(QStringLiteral("steam://")))
+        return collector.skip(name, {}, QStringLiteral("不支持 Steam 验证码"));
+    if (!type.isEmpty() && type != QStringLiteral("Totp"))
+        return collector.skip(name, {}, unknownKindReason());
+    // Its links are form-encoded: a "+" in the query stands for a space.
+    QString link = uri;
+    if (const qsizetype query = link.indexOf(u'?'); query >= 0)
+        link = link.left(query) + link.mid(query).replace(u'+', QStringLiteral("%20"));
+    collector.addLink(link, name);
+}
+
+}  // namespace
+
+bool isProton(const QJsonObject& file)
+{
+    return file.contains(QStringLiteral("version"))
+        && (file.value(QStringLiteral("entries")).isArray()
+            || (file.value(QStringLiteral("salt")).isString() && file.value(QStringLiteral("content")).isString()));
+}
+
+bool protonEncrypted(const QJsonObject& file)
+{
+    return !file.value(QStringLiteral("entries")).isArray();
+}
+
+BackupContents readProton(const QJsonObject& file, const QString& password)
+{
+    const QJsonObject plain = protonEncrypted(file) ? decrypt(file, password) : file;
+    const QJsonValue entries = plain.value(QStringLiteral("entries"));
+    if (!entries.isArray())
+        throw ImportError(ImportError::decodeFailed);
+    BackupCollector collector(BackupFormat::protonAuthenticator);
+    for (const QJsonValue& entry : entries.toArray())
+        readEntry(collector, entry.toObject());
+    return collector.take();
+}
+
+}  // namespace KeldrinCore::BackupFormats

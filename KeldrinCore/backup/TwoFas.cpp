@@ -1,0 +1,105 @@
+#include "BackupCrypto.h"
+#include "BackupEntry.h"
+#include "Formats.h"
+
+namespace KeldrinCore::BackupFormats {
+
+namespace {
+
+constexpr qint64 keyIterations = 10000;
+
+QString firstNonEmpty(std::initializer_list<QString> texts)
+{
+    for (const QString& text : texts) {
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+void readService(BackupCollector& collector, const QJsonObject& service)
+{
+    const QJsonObject otp = service.value(QStringLiteral("otp")).toObject();
+    // The service's name is what the person sees and may have renamed; the link's issuer stands in.
+    const QString issuer = firstNonEmpty({service.value(QStringLiteral("name")).toString(),
+                                          otp.value(QStringLiteral("issuer")).toString()});
+    const QString name = firstNonEmpty({otp.value(QStringLiteral("account")).toString(),
+                                        otp.value(QStringLiteral("label")).toString()});
+    const QJsonValue secret = service.value(QStringLiteral("secret"));
+    if (!(secret.isString() || secret.isUndefined() || secret.isNull()))
+        return collector.skipUnreadable(issuer, name);
+
+    BackupEntry draft;
+    draft.issuer = issuer;
+    draft.name = name;
+    draft.secret = secret.toString();
+    draft.algorithm = otp.value(QStringLiteral("algorithm")).toString();
+    draft.digits = BackupJson::integer(otp.value(QStringLiteral("digits")));
+    draft.period = BackupJson::integer(otp.value(QStringLiteral("period")));
+    const QString type = otp.value(QStringLiteral("tokenType")).toString().toUpper();
+    if (type.isEmpty() || type == QStringLiteral("TOTP")) {
+        draft.type = OtpType::totp;
+    } else if (type == QStringLiteral("HOTP")) {
+        draft.type = OtpType::hotp;
+        draft.counter = BackupJson::integer(otp.value(QStringLiteral("counter"))).value_or(0);
+    } else if (type == QStringLiteral("STEAM")) {
+        draft.foreignKind = QStringLiteral("Steam");
+    } else {
+        return collector.skip(issuer, name, unknownKindReason());
+    }
+    collector.add(draft);
+}
+
+QJsonArray decryptServices(const QString& sealed, const QString& password)
+{
+    const QStringList parts = sealed.split(u':');
+    if (parts.size() != 3)
+        throw ImportError(ImportError::decodeFailed);
+    const auto data = base64(parts[0]);
+    const auto salt = base64(parts[1]);
+    const auto iv = base64(parts[2]);
+    if (!data || !salt || !iv || data->size() < 16 || iv->isEmpty())
+        throw ImportError(ImportError::decodeFailed);
+    const auto key = BackupCrypto::pbkdf2(BackupCrypto::Hash::sha256, BackupCrypto::utf8(password).bytes(), *salt,
+                                          keyIterations, 32);
+    if (!key)
+        throw ImportError(ImportError::decodeFailed);
+    // The tag follows the ciphertext.
+    const auto plain = BackupCrypto::aesGcmDecrypt(key->bytes(), *iv, data->first(data->size() - 16),
+                                                   data->last(16));
+    if (!plain)
+        throw ImportError(ImportError::wrongPassword);
+    return jsonArray(plain->bytes());
+}
+
+}  // namespace
+
+bool isTwoFas(const QJsonObject& file)
+{
+    return file.contains(QStringLiteral("schemaVersion"))
+        && (file.value(QStringLiteral("services")).isArray()
+            || file.value(QStringLiteral("servicesEncrypted")).isString());
+}
+
+bool twoFasEncrypted(const QJsonObject& file)
+{
+    return !file.value(QStringLiteral("servicesEncrypted")).toString().isEmpty();
+}
+
+BackupContents readTwoFas(const QJsonObject& file, const QString& password)
+{
+    // Newer schemas are read as the latest known: a service that no longer fits is named.
+    const QJsonArray services = twoFasEncrypted(file)
+        ? decryptServices(file.value(QStringLiteral("servicesEncrypted")).toString(), password)
+        : file.value(QStringLiteral("services")).toArray();
+    BackupCollector collector(BackupFormat::twoFas);
+    for (const QJsonValue& service : services) {
+        if (service.isObject())
+            readService(collector, service.toObject());
+        else
+            collector.skipUnreadable({}, {});
+    }
+    return collector.take();
+}
+
+}  // namespace KeldrinCore::BackupFormats

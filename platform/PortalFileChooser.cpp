@@ -17,7 +17,7 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString chooserInterface = QStringLiteral("org.freedesktop.portal.FileChooser");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
-// One (type, pattern) pair of a filter; type 1 is a MIME type.
+// One (type, pattern) pair of a filter; type 0 is a glob pattern, 1 a MIME type.
 struct FilterRule {
     uint type = 1;
     QString pattern;
@@ -83,7 +83,7 @@ PortalFileChooser::PortalFileChooser(QObject* parent) : QObject(parent)
 }
 
 void PortalFileChooser::open(QWindow* parent, const QString& title, const QString& acceptLabel,
-                             const QList<Filter>& filters)
+                             const QList<Filter>& filters, bool multiple)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (isOpen())
@@ -106,13 +106,15 @@ void PortalFileChooser::open(QWindow* parent, const QString& title, const QStrin
     QList<PortalFilter> portalFilters;
     for (const Filter& filter : filters) {
         PortalFilter portalFilter{filter.name, {}};
+        for (const QString& glob : filter.globs)
+            portalFilter.rules.append(FilterRule{0, glob});
         for (const QString& type : filter.mimeTypes)
             portalFilter.rules.append(FilterRule{1, type});
         portalFilters.append(portalFilter);
     }
     QVariantMap options{
         {QStringLiteral("handle_token"), token},
-        {QStringLiteral("multiple"), true},
+        {QStringLiteral("multiple"), multiple},
         {QStringLiteral("modal"), true},
         {QStringLiteral("accept_label"), acceptLabel},
         {QStringLiteral("filters"), QVariant::fromValue(portalFilters)},

@@ -19,12 +19,14 @@ public:
     struct Filter {
         QString name;
         QStringList mimeTypes;
+        QStringList globs;  // "*.json"; for files no MIME type names
     };
 
     explicit PortalFileChooser(QObject* parent = nullptr);
 
-    // Several files may be chosen; the first filter is the one selected at first.
-    void open(QWindow* parent, const QString& title, const QString& acceptLabel, const QList<Filter>& filters);
+    // The first filter is the one selected at first.
+    void open(QWindow* parent, const QString& title, const QString& acceptLabel, const QList<Filter>& filters,
+              bool multiple = true);
     bool isOpen() const { return !m_requestPath.isEmpty(); }
 
 signals:

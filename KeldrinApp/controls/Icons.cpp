@@ -57,6 +57,11 @@ const QHash<QString, IconShape>& table()
            QStringLiteral("M10.2 13.8a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1.3 1.3M13.8 10.2a4 4 0 0 0-5.7 0l-3 3"
                           "a4 4 0 0 0 5.7 5.7l1.3-1.3"),
            2.4}},
+        {QStringLiteral("doc.text"),
+         S{QString(),
+           QStringLiteral("M7 3.5h7l4.5 4.5v11a1.5 1.5 0 0 1-1.5 1.5H7a1.5 1.5 0 0 1-1.5-1.5V5A1.5 1.5 0 0 1 7 3.5z"
+                          "M14 3.5V8h4.5M8.5 12.5h7M8.5 16h5"),
+           1.8}},
         {QStringLiteral("square.and.pencil"),
          S{QString(),
            QStringLiteral("M11 4.5H6A1.5 1.5 0 0 0 4.5 6v12A1.5 1.5 0 0 0 6 19.5h12a1.5 1.5 0 0 0 1.5-1.5v-5"

@@ -2,12 +2,14 @@
 
 #include "AppState.h"
 
+#include <KeldrinCore/Backup.h>
 #include <KeldrinCore/OtpImport.h>
 #include <KeldrinCore/QRCode.h>
 #include <KeldrinCore/Text.h>
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QImage>
@@ -25,6 +27,29 @@ const QString ImportSession::noChooserText = QStringLiteral("无法打开选择�
 
 namespace {
 
+// What a dropped file held: a backup's bytes, or the text of the QR code in an image.
+struct Dropped {
+    QByteArray backup;
+    std::optional<QString> text;
+};
+
+Dropped examineDropped(const QString& path)
+{
+    Dropped dropped;
+    QFile file(path);
+    const qint64 limit = std::max<qint64>(QRCode::maxFileSize, Backup::maxFileSize);
+    if (file.size() > limit || !file.open(QIODevice::ReadOnly))
+        return dropped;
+    QByteArray data = file.read(limit + 1);
+    if (data.size() > limit)
+        return dropped;
+    if (BackupImport::isBackup(data))
+        dropped.backup = std::move(data);
+    else if (data.size() <= QRCode::maxFileSize)
+        dropped.text = QRCode::decode(data);
+    return dropped;
+}
+
 std::optional<QString> decodeFile(const QUrl& url)
 {
     if (!url.isLocalFile())
@@ -41,7 +66,14 @@ std::optional<QString> decodeFile(const QUrl& url)
 
 }  // namespace
 
-ImportSession::ImportSession(QObject* parent) : QObject(parent), m_state(AppState::instance()) {}
+ImportSession::ImportSession(QObject* parent) : QObject(parent), m_state(AppState::instance())
+{
+    connect(&m_backup, &BackupImport::problem, this, [this](const QString& text) { setErrorText(text); });
+    connect(&m_backup, &BackupImport::settled, this, [this] {
+        if (m_decoding == 0)
+            emit decodingFinished();
+    });
+}
 
 void ImportSession::setState(AppState* state)
 {
@@ -188,6 +220,21 @@ void ImportSession::addManual(const QString& issuer, const QString& accountName,
     }
 }
 
+void ImportSession::importBackup()
+{
+    if (refused())
+        return;
+    QList<Account> accounts = m_backup.take();
+    if (accounts.isEmpty())
+        return;
+    const int added = add(accounts);
+    const qsizetype present = accounts.size() - added;
+    setErrorText(QString());
+    setStatusText(present > 0 ? QStringLiteral("已导入 %1 个账号，%2 个已存在").arg(added).arg(present)
+                              : QStringLiteral("已导入 %1 个账号").arg(added));
+    finish();
+}
+
 void ImportSession::handOver(const std::optional<QString>& text)
 {
     if (text)
@@ -233,11 +280,32 @@ void ImportSession::ingestImageFiles(const QList<QUrl>& files)
         });
 }
 
+void ImportSession::startDropped(const QUrl& url)
+{
+    if (!url.isLocalFile()) {
+        handOver(std::nullopt);
+        return;
+    }
+    ++m_decoding;
+    const QString path = url.toLocalFile();
+    QtConcurrent::run(QThreadPool::globalInstance(), [path] { return examineDropped(path); })
+        .then(this, [this, name = QFileInfo(path).fileName()](Dropped dropped) {
+            if (!dropped.backup.isEmpty()) {
+                setTab(ImportTab::backup);
+                m_backup.openData(std::move(dropped.backup), name);
+            } else {
+                handOver(dropped.text);
+            }
+            if (--m_decoding == 0 && m_backup.stage() != BackupImport::Reading)
+                emit decodingFinished();
+        });
+}
+
 bool ImportSession::handleDrop(const QList<QUrl>& files, const QByteArray& imageData)
 {
     if (!files.isEmpty()) {
         for (const QUrl& url : files)
-            startDecode([url] { return decodeFile(url); });
+            startDropped(url);
         return true;
     }
     if (!imageData.isEmpty()) {

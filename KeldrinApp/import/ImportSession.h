@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupImport.h"
 #include "ImportTab.h"
 
 #include <KeldrinCore/Models.h>
@@ -32,6 +33,7 @@ class ImportSession : public QObject {
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY bannerChanged)
     Q_PROPERTY(int batchSize READ batchSize NOTIFY batchChanged)
     Q_PROPERTY(int collected READ collected NOTIFY batchChanged)
+    Q_PROPERTY(BackupImport* backup READ backup CONSTANT)
 
 public:
     static const QString alreadyPresentText;  // "该账号已存在"
@@ -51,6 +53,7 @@ public:
     bool bannerVisible() const { return !m_errorText.isEmpty() || !m_statusText.isEmpty(); }
     int batchSize() const { return int(m_batchSize); }
     int collected() const { return int(m_pending.size()); }
+    BackupImport* backup() { return &m_backup; }
 
     Q_INVOKABLE void ingest(const QString& text);
     Q_INVOKABLE void resetBatch();
@@ -73,6 +76,8 @@ public:
     Q_INVOKABLE bool handleDrop(const QList<QUrl>& files, const QByteArray& imageData);
     // Ctrl+V on the image or link tab: an image or a link on the clipboard is imported.
     Q_INVOKABLE bool pasteClipboard();
+    // The accounts the backup tab shows go in, duplicates dropped, in one write.
+    Q_INVOKABLE void importBackup();
     // Neither the desktop nor Qt could show a file chooser.
     Q_INVOKABLE void chooserFailed() { setErrorText(noChooserText); }
 
@@ -97,6 +102,8 @@ private:
     bool refused();
     void handOver(const std::optional<QString>& text);
     void startDecode(std::function<std::optional<QString>()> work);
+    // A dropped file: a backup opens on its tab, anything else is read as an image.
+    void startDropped(const QUrl& file);
 
     QPointer<AppState> m_state;
     ImportTab::Tab m_tab = ImportTab::scan;
@@ -107,4 +114,5 @@ private:
     qint64 m_batchSize = 0;
     qint64 m_batchId = 0;
     int m_decoding = 0;
+    BackupImport m_backup;
 };

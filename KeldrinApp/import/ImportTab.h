@@ -13,11 +13,13 @@ enum Tab {
     image,
     link,
     manual,
+    backup,
     // QML reaches enum values only by capitalised names.
     Scan = scan,
     Image = image,
     Link = link,
     Manual = manual,
+    Backup = backup,
 };
 Q_ENUM_NS(Tab)
 

@@ -14,6 +14,8 @@ Column {
     // Keeps input methods from learning or suggesting what is typed.
     property bool sensitive: false
     property alias text: input.text
+    property alias echoMode: input.echoMode
+    readonly property alias field: input
     readonly property alias inputMethodHints: input.inputMethodHints
     signal accepted()
     spacing: 4

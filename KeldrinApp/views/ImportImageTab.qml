@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
-// qmllint disable type
-// (The loaded dialog's type is known only at run time.)
-
 // Screenshots of export codes, dropped on the zone or chosen in the file dialog.
 Item {
     id: tab
@@ -65,7 +62,7 @@ Item {
                 text: "选择图片…"
                 small: true
                 enabled: !chooser.open
-                onClicked: chooser.choose(Window.window)
+                onClicked: chooser.choose()
             }
         }
 
@@ -82,29 +79,12 @@ Item {
         }
     }
 
-    ImageChooser {
+    FilePicker {
         id: chooser
         objectName: "imageChooser"
+        dialogName: "fallbackDialog"
+        kind: FileChooser.Images
         onChosen: (files) => tab.session.ingestImageFiles(files)
-        onFallbackNeeded: fallback.show()
-    }
-
-    // Made only when needed: a missing part of Qt then shows as a banner, not a crash.
-    Loader {
-        id: fallback
-        objectName: "fallbackDialog"
-        active: false
-        function show() {
-            active = true
-            if (status === Loader.Ready)
-                item.open()
-            else
-                tab.session.chooserFailed()
-        }
-        source: "ImageFileDialog.qml"
-        Connections {
-            target: fallback.item
-            function onAccepted() { tab.session.ingestImageFiles(fallback.item.selectedFiles) }
-        }
+        onUnavailable: tab.session.chooserFailed()
     }
 }

@@ -16,6 +16,8 @@ FocusScope {
     function defaultAction() {
         if (session.tab === ImportTab.Manual)
             manualContent.add()
+        else if (session.tab === ImportTab.Backup)
+            backupContent.defaultAction()
         else if (session.tab === ImportTab.Link && session.linkImportable(linkContent.text))
             session.importLink(linkContent.text)
     }
@@ -96,6 +98,18 @@ FocusScope {
         clip: true
         Behavior on height { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
 
+        // A file dropped anywhere on the sheet: a backup opens on its tab, an image is read for
+        // its code. The image tab's own zone lies above this one and shows the hover.
+        DropArea {
+            objectName: "sheetDrop"
+            anchors.fill: parent
+            onEntered: (drag) => drag.accepted = drag.hasUrls
+            onDropped: (event) => {
+                if (event.hasUrls && session.handleDrop(event.urls, new ArrayBuffer(0)))
+                    event.accept()
+            }
+        }
+
         Column {
             id: stack
             anchors.fill: parent
@@ -156,7 +170,14 @@ FocusScope {
                     radius: 8.5
                     color: Theme.subtleFill
 
-                    readonly property real cellWidth: (width - 4 - 3 * 2) / 4
+                    readonly property var tabs: [
+                        { tab: ImportTab.Scan, title: "扫描", icon: "camera" },
+                        { tab: ImportTab.Image, title: "图片", icon: "photo" },
+                        { tab: ImportTab.Link, title: "链接", icon: "link" },
+                        { tab: ImportTab.Manual, title: "手动", icon: "square.and.pencil" },
+                        { tab: ImportTab.Backup, title: "备份文件", icon: "doc.text" }
+                    ]
+                    readonly property real cellWidth: (width - 4 - (tabs.length - 1) * 2) / tabs.length
 
                     // The selected tab's face, sliding between cells.
                     Rectangle {
@@ -183,12 +204,7 @@ FocusScope {
                         y: 2
                         spacing: 2
                         Repeater {
-                            model: [
-                                { tab: ImportTab.Scan, title: "扫描", icon: "camera" },
-                                { tab: ImportTab.Image, title: "图片", icon: "photo" },
-                                { tab: ImportTab.Link, title: "链接", icon: "link" },
-                                { tab: ImportTab.Manual, title: "手动", icon: "square.and.pencil" }
-                            ]
+                            model: bar.tabs
                             delegate: Item {
                                 required property var modelData
                                 readonly property bool selected: session.tab === modelData.tab
@@ -242,7 +258,8 @@ FocusScope {
                 id: body
                 objectName: "importBody"
                 property bool linkEditorFocused: linkContent.editorFocused
-                readonly property var current: [scanContent, imageContent, linkContent, manualContent][session.tab]
+                readonly property var current: [scanContent, imageContent, linkContent, manualContent,
+                                                 backupContent][session.tab]
                 width: parent.width
                 height: panel.height - y - (banner.visible ? banner.height : 0)
                 contentWidth: availableWidth
@@ -306,6 +323,13 @@ FocusScope {
                         objectName: "manualContent"
                         width: parent.width
                         visible: session.tab === ImportTab.Manual
+                        session: session
+                    }
+                    ImportBackupTab {
+                        id: backupContent
+                        objectName: "backupContent"
+                        width: parent.width
+                        visible: session.tab === ImportTab.Backup
                         session: session
                     }
                 }

@@ -5,6 +5,7 @@
 
 #include <ImportSession.h>
 
+#include <KeldrinCore/Backup.h>
 #include <KeldrinCore/OrderStore.h>
 
 #include <QClipboard>
@@ -60,6 +61,21 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 }
 
 QByteArray qrPng(const QString& text) { return ImageFiles::encoded(QrImages::barcode(text), "PNG"); }
+
+// Backups written by an independent encoder (tests/fixtures/backup).
+QUrl backupFixture(const QString& name)
+{
+    return QUrl::fromLocalFile(QStringLiteral(KELDRIN_FIXTURES "/backup/") + name);
+}
+const QString backupPassword = QStringLiteral("kd-test-passwort-1");
+
+// Until the tab's background step has handed its result back.
+bool settle(const BackupImport& backup, int timeout = 20000)
+{
+    return QTest::qWaitFor([&backup] {
+        return backup.stage() != BackupImport::Reading && backup.stage() != BackupImport::Decrypting;
+    }, timeout);
+}
 
 }  // namespace
 
@@ -299,7 +315,8 @@ private slots:
     void dropsThatHoldNoCode()
     {
         QTemporaryDir dir;
-        const QString text = writeFile(dir, QStringLiteral("notes.txt"), "otpauth://totp/x?secret=JBSWY3DPEHPK3PXP");
+        // Plain notes: no backup (a list of links would be one) and no image.
+        const QString text = writeFile(dir, QStringLiteral("notes.txt"), "milk, eggs\nsecret=JBSWY3DPEHPK3PXP\n");
         ImportSession session;
         QVERIFY(!session.handleDrop({}, {}));  // a text snippet: nothing to read, no banner
         QVERIFY(!session.bannerVisible());
@@ -307,6 +324,139 @@ private slots:
         QVERIFY(session.handleDrop({QUrl::fromLocalFile(text)}, {}));
         QVERIFY(done.wait(5000));
         QCOMPARE(session.errorText(), ImportSession::noQrCodeText);
+    }
+
+    void backupUnlockedShownThenImported()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        BackupImport& backup = *sheet.session.backup();
+        QSignalSpy rejected(&backup, &BackupImport::passwordRejected);
+        backup.open(backupFixture(QStringLiteral("aegis-encrypted.json")));
+        QCOMPARE(backup.stage(), BackupImport::Reading);
+        QVERIFY(settle(backup));
+        QCOMPARE(backup.stage(), BackupImport::NeedsPassword);
+        QCOMPARE(backup.formatName(), QStringLiteral("Aegis"));
+        QCOMPARE(backup.fileName(), QStringLiteral("aegis-encrypted.json"));
+        QVERIFY(!sheet.session.bannerVisible());
+
+        backup.unlock(QStringLiteral("not the password"));
+        QCOMPARE(backup.stage(), BackupImport::Decrypting);
+        QVERIFY(settle(backup));
+        QCOMPARE(backup.stage(), BackupImport::NeedsPassword);
+        QCOMPARE(rejected.count(), 1);
+        QCOMPARE(sheet.session.errorText(), QStringLiteral("密码不正确，请重试"));
+
+        backup.unlock(backupPassword);
+        QVERIFY(settle(backup));
+        QCOMPARE(backup.stage(), BackupImport::Preview);
+        QVERIFY(!sheet.session.bannerVisible());
+        QCOMPARE(backup.names(), (QStringList{QStringLiteral("GitHub · alice@example.com"), QStringLiteral("示例公司 · 张三"),
+                                              QStringLiteral("Bank · bob"), QStringLiteral("nameonly"),
+                                              QStringLiteral("Example · carol")}));
+        QCOMPARE(backup.skipped().size(), 7);
+        // Nothing is added before the person says so.
+        QCOMPARE(sheet.fixture.state.accounts().size(), 0);
+
+        sheet.session.importBackup();
+        QCOMPARE(sheet.fixture.state.accounts().size(), 5);
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已导入 5 个账号"));
+        QCOMPARE(backup.stage(), BackupImport::Idle);
+        QVERIFY(sheet.closes.wait(3000));
+    }
+
+    void backupCountsWhatIsThereAlready()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        sheet.session.ingest(QStringLiteral("otpauth://totp/GitHub:alice%40example.com?secret=JBSWY3DPEHPK3PXP&issuer=GitHub"));
+        QCOMPARE(sheet.fixture.state.accounts().size(), 1);
+        BackupImport& backup = *sheet.session.backup();
+        backup.open(backupFixture(QStringLiteral("links.txt")));
+        QVERIFY(settle(backup));
+        QCOMPARE(backup.stage(), BackupImport::Preview);
+        sheet.session.importBackup();
+        QCOMPARE(sheet.fixture.state.accounts().size(), 5);
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已导入 4 个账号，1 个已存在"));
+    }
+
+    void backupsThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no backup") << QStringLiteral("not-a-backup.json") << QString() << BackupImport::unsupportedText;
+        QTest::newRow("an image") << QStringLiteral("big.png") << QString() << BackupImport::unsupportedText;
+        QTest::newRow("truncated JSON") << QStringLiteral("aegis-encrypted-truncated.json") << QString()
+                                        << BackupImport::damagedText;
+        QTest::newRow("tag mismatch") << QStringLiteral("aegis-tampered.json") << backupPassword << BackupImport::damagedText;
+        QTest::newRow("truncated binary") << QStringLiteral("authpro-encrypted-truncated.bin") << backupPassword
+                                          << BackupImport::damagedText;
+        QTest::newRow("over 50 MiB") << QStringLiteral("huge.json") << QString() << BackupImport::tooLargeText;
+        QTest::newRow("missing") << QStringLiteral("gone.json") << QString() << BackupImport::unreadableText;
+    }
+    void backupsThatCannotBeRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QUrl url = backupFixture(file);
+        if (file == QStringLiteral("big.png")) {
+            url = QUrl::fromLocalFile(writeFile(dir, file, qrPng(keyLink(QStringLiteral("x")))));
+        } else if (file == QStringLiteral("huge.json")) {
+            // Sparse: the size alone refuses it before anything is read.
+            QFile huge(writeFile(dir, file, "{\"header\":{},\"db\":{}}"));
+            QVERIFY(huge.resize(Backup::maxFileSize + 1));
+            url = QUrl::fromLocalFile(huge.fileName());
+        } else if (file == QStringLiteral("gone.json")) {
+            url = QUrl::fromLocalFile(dir.filePath(file));
+        }
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        BackupImport& backup = *sheet.session.backup();
+        backup.open(url);
+        QVERIFY(settle(backup));
+        if (!password.isEmpty()) {
+            QCOMPARE(backup.stage(), BackupImport::NeedsPassword);
+            backup.unlock(password);
+            QVERIFY(settle(backup));
+        }
+        QCOMPARE(backup.stage(), BackupImport::Idle);
+        QCOMPARE(sheet.session.errorText(), message);
+        QVERIFY(backup.names().isEmpty());
+        QCOMPARE(sheet.fixture.state.accounts().size(), 0);
+    }
+
+    void droppedBackupOpensOnItsTab()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        sheet.session.setTab(ImportTab::image);
+        QSignalSpy done(&sheet.session, &ImportSession::decodingFinished);
+        QVERIFY(sheet.session.handleDrop({backupFixture(QStringLiteral("twofas-encrypted.2fas"))}, {}));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(sheet.session.tab(), ImportTab::backup);
+        QCOMPARE(sheet.session.backup()->stage(), BackupImport::NeedsPassword);
+        QCOMPARE(sheet.session.backup()->formatName(), QStringLiteral("2FAS"));
+        QVERIFY(!sheet.session.bannerVisible());
+    }
+
+    void closingWhileDecryptingDropsTheResult()
+    {
+        Fixture fixture;
+        QVERIFY(fixture.unlock());
+        auto* session = new ImportSession;
+        session->setState(&fixture.state);
+        BackupImport& backup = *session->backup();
+        backup.open(backupFixture(QStringLiteral("authpro-encrypted.bin")));
+        QVERIFY(settle(backup));
+        backup.unlock(backupPassword);
+        QCOMPARE(backup.stage(), BackupImport::Decrypting);
+        delete session;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.state.accounts().size(), 0);
     }
 
     void droppedAndPastedImageData()

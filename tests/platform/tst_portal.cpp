@@ -53,7 +53,7 @@ private:
 };
 
 const QList<Platform::PortalFileChooser::Filter> imageFilter{
-    {QStringLiteral("图片"), {QStringLiteral("image/png"), QStringLiteral("image/*")}}};
+    {QStringLiteral("图片"), {QStringLiteral("image/png"), QStringLiteral("image/*")}, {}}};
 
 }  // namespace
 
@@ -143,6 +143,23 @@ private slots:
         // One answer per request: nothing more arrives.
         QTest::qWait(300);
         QCOMPARE(chosen.count() + cancelled.count(), 1);
+    }
+
+    void chooserTakesPatternsAndOneFile()
+    {
+        StandIn portal({QStringLiteral("file:///tmp/backup.2fas")});
+        QVERIFY(portal.ready());
+        Platform::PortalFileChooser chooser;
+        QSignalSpy chosen(&chooser, &Platform::PortalFileChooser::chosen);
+        chooser.open(nullptr, QStringLiteral("选择备份文件"), QStringLiteral("选择"),
+                     {{QStringLiteral("备份文件"), {}, {QStringLiteral("*.json"), QStringLiteral("*.2fas")}},
+                      {QStringLiteral("所有文件"), {}, {QStringLiteral("*")}}},
+                     false);
+        QCOMPARE(QString::fromUtf8(portal.nextLine()),
+                 QStringLiteral("OpenFile title=选择备份文件 multiple=false "
+                                "filters=备份文件:glob *.json,glob *.2fas;所有文件:glob *"));
+        QVERIFY(chosen.wait(5000));
+        QCOMPARE(chosen.first().first().value<QList<QUrl>>(), QList<QUrl>{QUrl(QStringLiteral("file:///tmp/backup.2fas"))});
     }
 };
 

@@ -143,6 +143,20 @@ public:
         return urls;
     }
 
+    // A backup written by the fixtures' independent encoder, as a file URL.
+    Q_INVOKABLE QUrl backupFixture(const QString& name) const
+    {
+        return QUrl::fromLocalFile(QStringLiteral(KELDRIN_FIXTURES "/backup/") + name);
+    }
+    // A text file of ours, as a file URL.
+    Q_INVOKABLE QUrl textFile(const QString& name, const QString& text)
+    {
+        QFile file(m_files.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            return {};
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
     // A desktop portal on the private bus whose chooser answers with `uris`.
     Q_INVOKABLE bool startPortal(const QStringList& uris)
     {

@@ -452,6 +452,7 @@ TestCase {
             { tag: "image", tab: ImportTab.Image, content: "imageContent" },
             { tag: "link", tab: ImportTab.Link, content: "linkContent" },
             { tag: "manual", tab: ImportTab.Manual, content: "manualContent" },
+            { tag: "backup", tab: ImportTab.Backup, content: "backupContent" },
         ]
     }
     function test_importSheetFitsItsTab(data) {
@@ -551,6 +552,101 @@ TestCase {
         tryVerify(() => !fallback.item.visible, 2000)
         verify(AppState.isImporting, "the sheet is still there")
         verify(find("chooseImages").enabled)
+    }
+
+    // Opens a backup on the sheet's file tab and waits for its first step.
+    function openBackup(url) {
+        const backup = find("backupContent").backup
+        backup.open(url)
+        tryVerify(() => backup.stage !== BackupImport.Reading, 10000)
+        wait(250)  // the height settles
+        return backup
+    }
+
+    // Every part of `item` lies inside the sheet, whatever the window's width.
+    function fitsThePanel(item) {
+        const panel = find("importPanel")
+        const box = item.mapToItem(panel, 0, 0)
+        return box.x >= 0 && box.x + item.width <= panel.width + 0.5
+    }
+
+    function test_backupFile_data() {
+        return [ { tag: "420 wide", width: 420 }, { tag: "380 wide", width: 380 } ]
+    }
+    function test_backupFile(data) {
+        open("none")
+        view.width = data.width
+        openSheet(ImportTab.Backup)
+        verify(find("chooseBackup").visible)
+        const backup = openBackup(Fixture.backupFixture("twofas-encrypted.2fas"))
+        compare(backup.stage, BackupImport.NeedsPassword)
+        compare(find("backupFile").text, "2FAS 备份 · twofas-encrypted.2fas")
+        const field = findChild(find("backupPassword"), "input")
+        verify(field.activeFocus, "the password field takes the keyboard")
+        compare(field.echoMode, TextInput.Password)
+        verify(field.inputMethodHints & Qt.ImhSensitiveData)
+        compare(find("unlockBackup").enabled, false, "nothing typed: nothing to unlock")
+
+        keyClick("x")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => backup.stage === BackupImport.NeedsPassword, 10000)
+        compare(find("errorBanner").text, "密码不正确，请重试")
+        compare(field.text, "", "the wrong password is gone")
+        verify(field.activeFocus)
+
+        for (const c of "kd-test-passwort-1")
+            keyClick(c)
+        mouseClick(find("unlockBackup"))
+        verify(find("decrypting").visible, "progress shows while the key is derived")
+        tryVerify(() => backup.stage === BackupImport.Preview, 10000)
+        wait(250)
+        verify(!find("errorBanner"), "the error clears")
+        compare(find("backupFound").text, "找到 5 个账号")
+        compare(find("backupSkippedTitle").text, "6 个无法导入")
+        const names = find("backupNames")
+        verify(names.visible && names.height > 0)
+        compare(find("importBackup").text, "导入 5 个账号")
+        for (const name of ["backupFound", "backupNames", "backupSkipped", "importBackup", "otherBackup"])
+            verify(fitsThePanel(find(name)), name + " fits the sheet at " + data.width)
+        compare(AppState.accountCount, 0, "nothing added before the button")
+
+        keyClick(Qt.Key_Return)
+        compare(find("statusBanner").text, "已导入 5 个账号")
+        tryVerify(() => !AppState.isImporting, 3000, "closes after the import")
+        compare(AppState.accountCount, 5)
+        view.width = 420
+    }
+
+    function test_backupOfSkippedEntriesOnly() {
+        open("none")
+        openSheet(ImportTab.Backup)
+        openBackup(Fixture.textFile("steam.txt", "otpauth://steam/Steam:gamer?secret=JBSWY3DPEHPK3PXP\n"))
+        compare(find("backupFound").text, "找到 0 个账号")
+        compare(find("backupSkippedTitle").text, "1 个无法导入")
+        verify(!find("importBackup").visible, "nothing to import: no import button")
+        verify(find("otherBackup").visible)
+    }
+
+    function test_backupNotReadable() {
+        open("none")
+        openSheet(ImportTab.Backup)
+        openBackup(Fixture.backupFixture("not-a-backup.json"))
+        compare(find("errorBanner").text, "无法识别此文件的格式")
+        verify(find("chooseBackup").visible)
+        openBackup(Fixture.backupFixture("aegis-encrypted-truncated.json"))
+        compare(find("errorBanner").text, "备份文件已损坏，无法读取")
+    }
+
+    function test_backupChosenThroughThePortal() {
+        open("none")
+        verify(Fixture.startPortal([Fixture.backupFixture("andotp-plain.json").toString()]))
+        openSheet(ImportTab.Backup)
+        mouseClick(find("chooseBackup"))
+        compare(Fixture.portalRequest(),
+                "OpenFile title=选择备份文件 multiple=false filters=备份文件:glob *.json,glob *.2fas,glob *.txt,glob *.bin,glob *.aes,glob *.authpro;所有文件:glob *")
+        tryVerify(() => find("backupContent").backup.stage === BackupImport.Preview, 10000)
+        compare(find("backupFile").text, "andOTP 备份 · andotp-plain.json")
+        Fixture.stopPortal()
     }
 
     function inside(item, ancestor) {
@@ -1038,7 +1134,8 @@ TestCase {
         shoot("no-results")
         AppState.searchQuery = ""
 
-        for (const tab of [["scan", ImportTab.Scan], ["image", ImportTab.Image], ["link", ImportTab.Link], ["manual", ImportTab.Manual]]) {
+        for (const tab of [["scan", ImportTab.Scan], ["image", ImportTab.Image], ["link", ImportTab.Link], ["manual", ImportTab.Manual],
+                           ["backup", ImportTab.Backup]]) {
             const panel = openSheet(tab[1])
             tryVerify(() => !find("importBody").overflows)
             wait(200)
@@ -1062,6 +1159,25 @@ TestCase {
         shoot("import-manual-advanced")
         AppState.isImporting = false
         wait(50)
+
+        for (const width of [420, 380]) {
+            view.width = width
+            const suffix = width === 380 ? "-narrow" : ""
+            openSheet(ImportTab.Backup)
+            const backup = openBackup(Fixture.backupFixture("aegis-encrypted.json"))
+            shoot("import-backup-password" + suffix)
+            backup.unlock("wrong")
+            tryVerify(() => backup.stage === BackupImport.NeedsPassword, 10000)
+            wait(250)
+            shoot("import-backup-wrong-password" + suffix)
+            backup.unlock("kd-test-passwort-1")
+            tryVerify(() => backup.stage === BackupImport.Preview, 10000)
+            wait(250)
+            shoot("import-backup-preview" + suffix)
+            AppState.isImporting = false
+            wait(50)
+        }
+        view.width = 420
 
         const sheet = openSheet(ImportTab.Image)
         find("linkContent").session.ingest("otpauth-migration://offline?data=CiEKCmFiY2RlZmdoaWoSDUV4YW1wbGU6YWxpY2UgASgBMAIQARgDIAEoKg%3D%3D")

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <KeldrinCore/Backup.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The import sheet's backup-file tab: one file at a time, read, unlocked with its password and
+// shown before anything is added. Lives on the GUI thread; reading and key derivation run on the
+// thread pool and hand their result back here. What a file yielded is wiped when it is dropped.
+class BackupImport : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The import session owns its backup tab")
+
+    Q_PROPERTY(Stage stage READ stage NOTIFY changed)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
+    Q_PROPERTY(QString formatName READ formatName NOTIFY changed)
+    Q_PROPERTY(QStringList names READ names NOTIFY changed)
+    Q_PROPERTY(QStringList skipped READ skipped NOTIFY changed)
+
+public:
+    // Capitalised: QML reaches enum values only by such names.
+    enum Stage { Idle, Reading, NeedsPassword, Decrypting, Preview };
+    Q_ENUM(Stage)
+
+    static const QString unsupportedText;  // "无法识别此文件的格式"
+    static const QString damagedText;      // "备份文件已损坏，无法读取"
+    static const QString tooLargeText;     // "文件超过 50 MB，不是可以读取的备份"
+    static const QString unreadableText;   // "无法读取此文件"
+
+    explicit BackupImport(QObject* parent = nullptr);
+    ~BackupImport() override;
+
+    Stage stage() const { return m_stage; }
+    QString fileName() const { return m_fileName; }
+    QString formatName() const;
+    QStringList names() const;
+    QStringList skipped() const { return m_contents ? m_contents->skipped : QStringList(); }
+
+    // A file chosen or dropped; any earlier file is let go.
+    Q_INVOKABLE void open(const QUrl& file);
+    // The same, for bytes read already (a drop that turned out to be a backup).
+    void openData(QByteArray data, const QString& fileName);
+    // Decrypts off the GUI thread; the password is wiped once handed over.
+    Q_INVOKABLE void unlock(QString password);
+    // The accounts shown, handed over once; the tab returns to its start.
+    QList<KeldrinCore::Account> take();
+
+    // Whether these bytes are a backup this tab reads.
+    static bool isBackup(const QByteArray& data);
+
+signals:
+    void changed();
+    // Why the file cannot be read; empty clears the message.
+    void problem(const QString& text);
+    // The password was wrong: the field empties and takes the keyboard.
+    void passwordRejected();
+    // Every background step started so far has handed its result back.
+    void settled();
+
+public:
+    // What one background step found.
+    struct Outcome;
+
+private:
+    void start(std::function<Outcome()> work);
+    void finish(Outcome outcome);
+    void reset();
+    void setStage(Stage stage);
+
+    Stage m_stage = Idle;
+    QString m_fileName;
+    QByteArray m_sealed;  // an encrypted file, kept for its password
+    std::optional<KeldrinCore::BackupContents> m_contents;
+    std::optional<KeldrinCore::BackupFormat> m_format;
+    quint64 m_generation = 0;
+    int m_running = 0;
+};

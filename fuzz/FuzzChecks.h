@@ -1,5 +1,6 @@
 #pragma once
 
+#include <KeldrinCore/Backup.h>
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/OtpImport.h>
 #include <KeldrinCore/QRCode.h>
@@ -35,6 +36,37 @@ inline bool importHolds(const QByteArray& bytes)
         return !result.batch || result.batch->size >= 2;
     } catch (const KeldrinCore::ImportError&) {
         return true;
+    }
+}
+
+// The password the seeds' encrypted backups were made with.
+inline const QString backupPassword = QStringLiteral("kd-test-passwort-1");
+
+// A backup either fails with an import error or yields accounts whose codes can be computed, in
+// the format detection named; files that are no backup are refused as such.
+inline bool backupHolds(const QByteArray& bytes)
+{
+    using namespace KeldrinCore;
+    const auto format = Backup::detect(bytes);
+    try {
+        Backup::isEncrypted(bytes);
+        const BackupContents contents = Backup::read(bytes, backupPassword);
+        if (!format || contents.format != *format)
+            return false;
+        for (const Account& account : contents.accounts) {
+            const bool hotp = account.type == OtpType::hotp;
+            if (account.id.isNull() || !Base32::decode(account.secret) || account.secret.isEmpty()
+                || account.digits < 1 || account.digits > 9 || effective(account.algorithm) != account.algorithm
+                || (!hotp && account.period < 1) || (hotp && account.counter < 0))
+                return false;
+        }
+        for (const QString& line : contents.skipped) {
+            if (!line.contains(QStringLiteral("：")))
+                return false;
+        }
+        return true;
+    } catch (const ImportError& error) {
+        return format || error.kind() == ImportError::unsupported;
     }
 }
 

@@ -134,11 +134,11 @@ std::optional<SecretBytes> pbkdf2(Hash hash, const QByteArray& password, const Q
 std::optional<SecretBytes> scrypt(const QByteArray& password, const QByteArray& salt, quint64 n, quint64 r, quint64 p,
                                   int length)
 {
-    // Enough for any file a phone made, and no more than this machine should be asked for.
-    constexpr quint64 maxMemory = quint64(2) << 30;
+    if (p > maxKdfPasses)
+        return std::nullopt;
     QByteArray out(length, '\0');
     if (EVP_PBE_scrypt(password.constData(), size_t(password.size()), bytes(salt), size_t(salt.size()), n, r, p,
-                       maxMemory, bytes(out), size_t(length)) != 1) {
+                       maxKdfMemory, bytes(out), size_t(length)) != 1) {
         wipe(out);
         return std::nullopt;
     }
@@ -148,7 +148,7 @@ std::optional<SecretBytes> scrypt(const QByteArray& password, const QByteArray& 
 std::optional<SecretBytes> argon2id(const QByteArray& password, const QByteArray& salt, quint32 iterations,
                                     quint32 memoryKiB, quint32 parallelism, int length)
 {
-    if (!fits(password) || !fits(salt))
+    if (!fits(password) || !fits(salt) || quint64(memoryKiB) * 1024 > maxKdfMemory || iterations > maxKdfPasses)
         return std::nullopt;
     QByteArray out(length, '\0');
     argon2_context context{};
@@ -175,8 +175,7 @@ std::optional<SecretBytes> sodiumPwhash(const QByteArray& password, const QByteA
                                         quint64 memLimitBytes, int length)
 {
     if (!sodiumReady() || salt.size() != crypto_pwhash_SALTBYTES || opsLimit < crypto_pwhash_OPSLIMIT_MIN
-        || opsLimit > crypto_pwhash_OPSLIMIT_MAX || memLimitBytes < crypto_pwhash_MEMLIMIT_MIN
-        || memLimitBytes > crypto_pwhash_MEMLIMIT_MAX)
+        || opsLimit > maxKdfPasses || memLimitBytes < crypto_pwhash_MEMLIMIT_MIN || memLimitBytes > maxKdfMemory)
         return std::nullopt;
     QByteArray out(length, '\0');
     if (crypto_pwhash(bytes(out), size_t(length), password.constData(), size_t(password.size()), bytes(salt),

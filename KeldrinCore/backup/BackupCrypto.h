@@ -13,6 +13,11 @@ namespace KeldrinCore::BackupCrypto {
 
 enum class Hash { sha1, sha256, sha512 };
 
+// What a file may ask of a key derivation: the most any app sets (Ente's 1 GiB) and no more, so a
+// hostile file cannot exhaust the machine.
+inline constexpr quint64 maxKdfMemory = quint64(1) << 30;
+inline constexpr quint64 maxKdfPasses = 64;
+
 // Bytes that held key material or plaintext, overwritten when dropped.
 class SecretBytes {
 public:

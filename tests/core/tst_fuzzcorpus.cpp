@@ -14,7 +14,7 @@ private slots:
         QTest::addColumn<QString>("path");
         const QDir root(QStringLiteral(KELDRIN_FIXTURES "/fuzz"));
         int count = 0;
-        for (const QString& kind : {QStringLiteral("import"), QStringLiteral("qrdecode")}) {
+        for (const QString& kind : {QStringLiteral("import"), QStringLiteral("qrdecode"), QStringLiteral("backup")}) {
             const QDir dir(root.filePath(kind));
             for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
                 QTest::addRow("%s/%s", qPrintable(kind), qPrintable(name)) << kind << dir.filePath(name);
@@ -30,7 +30,12 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        QVERIFY(kind == QStringLiteral("import") ? FuzzChecks::importHolds(bytes) : FuzzChecks::imageHolds(bytes));
+        if (kind == QStringLiteral("import"))
+            QVERIFY(FuzzChecks::importHolds(bytes));
+        else if (kind == QStringLiteral("backup"))
+            QVERIFY(FuzzChecks::backupHolds(bytes));
+        else
+            QVERIFY(FuzzChecks::imageHolds(bytes));
     }
 };
 

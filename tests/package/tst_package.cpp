@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(field(QStringLiteral("Section")), QStringLiteral("utils"));
         const QStringList depends = field(QStringLiteral("Depends")).split(QStringLiteral(", "));
         // From dpkg-shlibdeps: the libraries the binary links.
-        for (const char* library : {"libqt6quick6", "libqt6multimedia6", "libsecret-1-0", "libpam0g", "libzxing2"}) {
+        for (const char* library : {"libqt6quick6", "libqt6multimedia6", "libsecret-1-0", "libpam0g", "libzxing2",
+                                    "libssl3", "libargon2-1", "libsodium23"}) {
             QVERIFY2(std::any_of(depends.begin(), depends.end(),
                                  [&](const QString& d) { return d.startsWith(QLatin1String(library) + u' '); }),
                      library);

@@ -56,19 +56,8 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
     draft.algorithm = entry.value(QStringLiteral("algorithm")).toString();
     draft.digits = BackupJson::integer(entry.value(QStringLiteral("digits")));
     draft.period = BackupJson::integer(entry.value(QStringLiteral("period")));
-    const QString type = entry.value(QStringLiteral("type")).toString().toUpper();
-    if (type.isEmpty() || type == QStringLiteral("TOTP")) {
-        draft.type = OtpType::totp;
-    } else if (type == QStringLiteral("HOTP")) {
-        draft.type = OtpType::hotp;
-        draft.counter = BackupJson::integer(entry.value(QStringLiteral("counter"))).value_or(0);
-    } else if (type == QStringLiteral("STEAM")) {
-        draft.foreignKind = QStringLiteral("Steam");
-    } else if (type == QStringLiteral("MOTP")) {
-        draft.foreignKind = QStringLiteral("mOTP");
-    } else {
+    if (!draft.setKindNamed(entry.value(QStringLiteral("type")).toString(), entry.value(QStringLiteral("counter"))))
         return collector.skip(issuer, name, unknownKindReason());
-    }
     collector.add(draft);
 }
 

@@ -72,6 +72,24 @@ QString linkItem(const LinkUri& uri, const QString& name)
 
 }  // namespace
 
+bool BackupEntry::setKindNamed(const QString& kind, const QJsonValue& counterValue)
+{
+    const QString key = kind.toUpper();
+    if (key.isEmpty() || key == QStringLiteral("TOTP")) {
+        type = OtpType::totp;
+    } else if (key == QStringLiteral("HOTP")) {
+        type = OtpType::hotp;
+        counter = BackupJson::integer(counterValue).value_or(0);
+    } else if (key == QStringLiteral("STEAM")) {
+        foreignKind = QStringLiteral("Steam");
+    } else if (key == QStringLiteral("MOTP")) {
+        foreignKind = QStringLiteral("mOTP");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void BackupCollector::skip(const QString& issuer, const QString& name, const QString& reason)
 {
     const auto [shownIssuer, label] = issuerAndLabel(issuer, name);

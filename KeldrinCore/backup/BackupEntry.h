@@ -21,6 +21,10 @@ struct BackupEntry {
     qint64 counter = 0;
     // The file's name for a kind of code Keldrin cannot compute ("Steam", "mOTP"…); empty otherwise.
     QString foreignKind;
+
+    // The kind as files name it in words ("TOTP", "HOTP", "STEAM", "MOTP", any case; none is
+    // TOTP), with the counter a counter entry carries. False for a kind no reader knows.
+    bool setKindNamed(const QString& kind, const QJsonValue& counter);
 };
 
 // Gathers a file's accounts, normalised exactly as if each came from a link, and names every

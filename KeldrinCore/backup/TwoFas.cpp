@@ -36,17 +36,8 @@ void readService(BackupCollector& collector, const QJsonObject& service)
     draft.algorithm = otp.value(QStringLiteral("algorithm")).toString();
     draft.digits = BackupJson::integer(otp.value(QStringLiteral("digits")));
     draft.period = BackupJson::integer(otp.value(QStringLiteral("period")));
-    const QString type = otp.value(QStringLiteral("tokenType")).toString().toUpper();
-    if (type.isEmpty() || type == QStringLiteral("TOTP")) {
-        draft.type = OtpType::totp;
-    } else if (type == QStringLiteral("HOTP")) {
-        draft.type = OtpType::hotp;
-        draft.counter = BackupJson::integer(otp.value(QStringLiteral("counter"))).value_or(0);
-    } else if (type == QStringLiteral("STEAM")) {
-        draft.foreignKind = QStringLiteral("Steam");
-    } else {
+    if (!draft.setKindNamed(otp.value(QStringLiteral("tokenType")).toString(), otp.value(QStringLiteral("counter"))))
         return collector.skip(issuer, name, unknownKindReason());
-    }
     collector.add(draft);
 }
 

@@ -13,8 +13,9 @@ constexpr qsizetype saltSize = 12;
 constexpr qsizetype tagSize = 16;
 constexpr qsizetype oldHeader = nonceSize;
 constexpr qsizetype newHeader = 4 + saltSize + nonceSize;
-// andOTP draws its iterations from 140,000–160,000; anything plausible is allowed, nothing absurd.
-constexpr qint64 maxIterations = 10'000'000;
+// andOTP draws its iterations from 140,000–160,000. A file asking for far more is no andOTP file,
+// and would keep a core busy for many seconds.
+constexpr qint64 maxIterations = 1'000'000;
 
 // Other files people may pick by mistake, known by their first bytes.
 bool hasForeignMagic(const QByteArray& data)

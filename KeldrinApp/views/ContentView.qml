@@ -159,7 +159,9 @@ Rectangle {
         id: importSheet
         objectName: "importSheet"
         parent: root
-        z: 20
+        // Level with Qt's own file dialog, which the sheet opens where no portal answers: the one
+        // opened last shows on top.
+        z: 0
         x: 0
         y: 0
         width: root.width

@@ -174,7 +174,10 @@ void BackupImport::start(std::function<Outcome()> work)
     QtConcurrent::run(QThreadPool::globalInstance(),
                       [work = std::move(work)] {
                           Outcome outcome = work();
-                          scrubStack();  // keys and plaintext passed through this thread's frames
+                          // Keys and plaintext passed through this thread's frames and its cache
+                          // of freed blocks.
+                          scrubStack();
+                          scrubFreedMemory();
                           return outcome;
                       })
         .then(this, [this, generation](Outcome outcome) {

@@ -117,6 +117,7 @@ VaultLoadResult load(std::shared_ptr<AuthContext> /*context*/)
         return {};
     try {
         VaultLoadResult result = decodeDocument(*bytes);
+        result.itemFound = true;
         wipe(*bytes);
         return result;
     } catch (...) {
@@ -125,11 +126,16 @@ VaultLoadResult load(std::shared_ptr<AuthContext> /*context*/)
     }
 }
 
-void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> /*context*/)
+void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> context)
+{
+    save(accounts, std::move(context), LastLoad::foundItem);
+}
+
+void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> /*context*/, LastLoad lastLoad)
 {
     QByteArray bytes = encodeChecked(accounts);
     try {
-        SecretStore::write(bytes);
+        SecretStore::write(bytes, lastLoad == LastLoad::foundNothing);
     } catch (...) {
         wipe(bytes);
         throw;
@@ -144,8 +150,14 @@ QFuture<VaultLoadResult> loadAsync(std::shared_ptr<AuthContext> context)
 
 QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context)
 {
-    return runInPool<void>(
-        [accounts = std::move(accounts), context = std::move(context)] { save(accounts, context); });
+    return saveAsync(std::move(accounts), std::move(context), LastLoad::foundItem);
+}
+
+QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context, LastLoad lastLoad)
+{
+    return runInPool<void>([accounts = std::move(accounts), context = std::move(context), lastLoad] {
+        save(accounts, context, lastLoad);
+    });
 }
 
 void reown(const QList<Account>& accounts)

@@ -148,11 +148,18 @@ bool connectionGone(const GError* error)
 // new session goes through. KWallet (5.97 and later) needs this: now and then it cannot agree on a
 // key with libsecret ("Client public key size is invalid"), hands out a secret that does not
 // decrypt ("Received invalid secret from the secret storage"), or has lost the session ("Can't
-// find session"). Any provider loses the sessions of a daemon that restarted.
+// find session"). Any provider loses the sessions of a daemon that restarted; KeePassXC answers a
+// call on a session it no longer knows with an error reply that carries no name at all.
 bool sessionGlitch(const GError* error)
 {
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_PROTOCOL))
         return true;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_DBUS_ERROR)) {
+        gchar* remote = g_dbus_error_get_remote_error(error);
+        const bool unnamed = !remote;
+        g_free(remote);
+        return unnamed;
+    }
     if (error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_INVALID_ARGS && error->message) {
         gchar* message = g_ascii_strdown(error->message, -1);
         const bool session = strstr(message, "session") || strstr(message, "public key");

@@ -77,7 +77,27 @@ QByteArray VaultPayload::encoded() const
     for (const Account& account : accounts)
         array.append(account.toJson());
     const QJsonObject object{{kFormat, format}, {kAccounts, array}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // A "{" inside a text is written as \u007b. KeePassXC resolves entry references such as
+    // {REF:P@I:…} even in a secret stored as bytes, and then keeps an empty secret instead; JSON
+    // readers take the escape as the same character.
+    QByteArray out;
+    out.reserve(json.size());
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (inString && c == '{') {
+            out.append("\\u007b");
+            continue;
+        }
+        if (inString && !escaped && c == '"')
+            inString = false;
+        else if (!inString && c == '"')
+            inString = true;
+        escaped = inString && !escaped && c == '\\';
+        out.append(c);
+    }
+    return out;
 }
 
 std::optional<VaultPayload> VaultPayload::decode(const QByteArray& bytes)

@@ -19,7 +19,7 @@ struct VaultPayload {
     qint64 format = 2;
     QList<Account> accounts;
 
-    // Compact UTF-8 JSON; never contains a raw line break.
+    // Compact UTF-8 JSON; never contains a raw line break, nor a raw "{" inside a text.
     QByteArray encoded() const;
     // Strict: both keys, an integral format, every account well-formed; none otherwise.
     static std::optional<VaultPayload> decode(const QByteArray& bytes);

@@ -1,14 +1,20 @@
 #include "SecretStore.h"
 
 #include "VaultError.h"
+#include "Wipe.h"
 
+// Unlocking collections by D-Bus path: in libsecret since 0.7, marked "subject to change".
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace KeldrinCore::SecretStore {
 
@@ -17,6 +23,13 @@ namespace {
 const char* const serviceName = KELDRIN_APP_ID;
 const char* const accountName = "vault";
 const char* const itemLabel = "Keldrin";
+// KeePassXC keeps a text/plain secret, and any type its MIME database derives from text/plain
+// (application/json among them), as the entry's password and expands placeholders such as
+// {TITLE} in it on every read. Bytes it stores as an attachment, unchanged; gnome-keyring and
+// KWallet return them as they are, and `secret-tool lookup` still prints them while they are UTF-8.
+// Items written as text/plain by earlier versions are read all the same and take this type at
+// their next write.
+const char* const contentType = "application/octet-stream";
 
 // Matches items by the two attributes alone, so that items made by other clients count.
 const SecretSchema* schema()
@@ -100,8 +113,8 @@ private:
     std::thread m_watchdog;
 };
 
-// The daemon behind our cached connection is gone (it crashed, restarted or was replaced): the
-// same call on a fresh connection may well succeed.
+// The daemon behind our cached connection is gone (it crashed, restarted or was replaced), or our
+// session with it failed: the same call on a fresh connection may well succeed.
 struct ConnectionGone {
     VaultError error;
 };
@@ -129,6 +142,31 @@ bool connectionGone(const GError* error)
     const bool noSession = remote && g_str_equal(remote, "org.freedesktop.Secret.Error.NoSession");
     g_free(remote);
     return noSession;
+}
+
+// A failure of the session, not of the store: the same read or write on a fresh connection with a
+// new session goes through. KWallet (5.97 and later) needs this: now and then it cannot agree on a
+// key with libsecret ("Client public key size is invalid"), hands out a secret that does not
+// decrypt ("Received invalid secret from the secret storage"), or has lost the session ("Can't
+// find session"). Any provider loses the sessions of a daemon that restarted; KeePassXC answers a
+// call on a session it no longer knows with an error reply that carries no name at all.
+bool sessionGlitch(const GError* error)
+{
+    if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_PROTOCOL))
+        return true;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_DBUS_ERROR)) {
+        gchar* remote = g_dbus_error_get_remote_error(error);
+        const bool unnamed = !remote;
+        g_free(remote);
+        return unnamed;
+    }
+    if (error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_INVALID_ARGS && error->message) {
+        gchar* message = g_ascii_strdown(error->message, -1);
+        const bool session = strstr(message, "session") || strstr(message, "public key");
+        g_free(message);
+        return session;
+    }
+    return false;
 }
 
 bool isUnreachable(const GError* error)
@@ -163,6 +201,8 @@ bool isUnreachable(const GError* error)
         throw VaultError(VaultError::osStatus, VaultError::statusNotAvailable);
     if (connectionGone(error.get()))
         throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusNotAvailable)};
+    if (sessionGlitch(error.get()))
+        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusInternal)};
     // A store or unlock refused at a prompt, or a collection that may not be unlocked.
     if (g_error_matches(error.get(), SECRET_ERROR, SECRET_ERROR_IS_LOCKED)
         || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
@@ -180,11 +220,13 @@ ServicePtr service()
     SecretService* instance = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &raw);
     if (!instance) {
         const bool expired = deadline.expired();
+        const bool keyExchange = raw && sessionGlitch(raw);
         g_clear_error(&raw);
         // Nothing answered: the next attempt starts from a fresh connection.
         if (expired)
             throw VaultError(VaultError::osStatus, VaultError::statusNotAvailable);
-        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusNotAvailable)};
+        throw ConnectionGone{VaultError(VaultError::osStatus,
+                                        keyExchange ? VaultError::statusInternal : VaultError::statusNotAvailable)};
     }
     return ServicePtr(instance);
 }
@@ -213,9 +255,85 @@ TablePtr attributes()
                                             nullptr));
 }
 
-// Every matching item, after one attempt to unlock those that are locked.
+const char* const servicePath = "/org/freedesktop/secrets";
+const char* const serviceInterface = "org.freedesktop.Secret.Service";
+const char* const collectionInterface = "org.freedesktop.Secret.Collection";
+
+using VariantPtr = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+
+VariantPtr call(SecretService* service, const char* path, const char* interface, const char* method,
+                GVariant* parameters, const GVariantType* replyType)
+{
+    Deadline deadline(callLimit);
+    GError* raw = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)),
+                                                  g_dbus_proxy_get_name(G_DBUS_PROXY(service)), path, interface,
+                                                  method, parameters, replyType, G_DBUS_CALL_FLAGS_NONE, -1,
+                                                  deadline.cancellable(), &raw);
+    if (!reply)
+        fail(ErrorPtr(raw), deadline);
+    return VariantPtr(reply, &g_variant_unref);
+}
+
+// A property read from the provider itself: the proxies' cached copies are only as fresh as the
+// signals this thread has not been listening to.
+VariantPtr property(SecretService* service, const char* path, const char* interface, const char* name)
+{
+    VariantPtr reply = call(service, path, "org.freedesktop.DBus.Properties", "Get",
+                            g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"));
+    GVariant* value = nullptr;
+    g_variant_get(reply.get(), "(v)", &value);
+    return VariantPtr(value, &g_variant_unref);
+}
+
+// Unlocks, or fails as `locked`, every collection that could hold our item out of sight: the
+// default one, where a first write creates it, and any locked one that lists no items at all.
+// KeePassXC shows a locked database as an empty collection and its search skips it, so a missing
+// item there is no proof of an empty vault; gnome-keyring and KWallet list locked items, which the
+// search then sees and unlocks.
+void unlockHidingCollections(SecretService* service)
+{
+    const VariantPtr alias = call(service, servicePath, serviceInterface, "ReadAlias",
+                                  g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"));
+    const gchar* defaultPath = nullptr;
+    g_variant_get(alias.get(), "(&o)", &defaultPath);
+
+    const VariantPtr collections = property(service, servicePath, serviceInterface, "Collections");
+    std::vector<std::string> hiding;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, collections.get());
+    const gchar* path = nullptr;
+    while (g_variant_iter_next(&iter, "&o", &path)) {
+        if (!g_variant_get_boolean(property(service, path, collectionInterface, "Locked").get()))
+            continue;
+        if (g_str_equal(path, defaultPath)
+            || g_variant_n_children(property(service, path, collectionInterface, "Items").get()) == 0)
+            hiding.emplace_back(path);
+    }
+    if (hiding.empty())
+        return;
+
+    std::vector<const gchar*> paths;
+    for (const std::string& each : hiding)
+        paths.push_back(each.c_str());
+    paths.push_back(nullptr);
+    // The provider's own unlock prompt; dismissed or failed, the collection stays locked.
+    Deadline deadline(promptLimit);
+    GError* raw = nullptr;
+    gchar** unlocked = nullptr;
+    const gint count = secret_service_unlock_dbus_paths_sync(service, paths.data(), deadline.cancellable(),
+                                                            &unlocked, &raw);
+    g_strfreev(unlocked);
+    if (count < 0 || raw)
+        fail(ErrorPtr(raw), deadline);
+    if (std::size_t(count) < hiding.size())
+        throw VaultError(VaultError::locked);
+}
+
+// Every matching item, once no collection that could hide one is locked.
 ItemsPtr search(SecretService* service, bool loadSecrets)
 {
+    unlockHidingCollections(service);
     const int flags = SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0);
     Deadline deadline(promptLimit);
     GError* raw = nullptr;
@@ -243,13 +361,8 @@ SecretItem* newest(GList* items)
     return item;
 }
 
-std::optional<QByteArray> readFrom(SecretService* service)
+QByteArray secretOf(SecretItem* item)
 {
-    const ItemsPtr items = search(service, true);
-    if (!items)
-        return std::nullopt;
-    SecretItem* item = newest(items.get());
-
     ValuePtr value(secret_item_get_secret(item));
     if (!value) {
         Deadline deadline(callLimit);
@@ -258,18 +371,27 @@ std::optional<QByteArray> readFrom(SecretService* service)
             fail(ErrorPtr(raw), deadline);
         value.reset(secret_item_get_secret(item));
     }
-    // An unlocked item whose secret cannot be had is a failure, never an empty vault.
+    // An unlocked item whose secret cannot be had is a failure, never an empty vault; another
+    // session may well get it.
     if (!value)
-        throw VaultError(VaultError::osStatus, VaultError::statusInternal);
+        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusInternal)};
     gsize length = 0;
     const gchar* data = secret_value_get(value.get(), &length);
     return QByteArray(data, qsizetype(length));
 }
 
-void writeTo(SecretService* service, const QByteArray& bytes)
+std::optional<QByteArray> readFrom(SecretService* service)
+{
+    const ItemsPtr items = search(service, true);
+    if (!items)
+        return std::nullopt;
+    return secretOf(newest(items.get()));
+}
+
+void writeTo(SecretService* service, const QByteArray& bytes, bool sawNothing)
 {
     const ItemsPtr items = search(service, false);
-    const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
+    const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), contentType));
     GError* raw = nullptr;
     if (!items) {
         Deadline deadline(promptLimit);
@@ -278,8 +400,18 @@ void writeTo(SecretService* service, const QByteArray& bytes)
             fail(ErrorPtr(raw), deadline);
         return;
     }
+    SecretItem* item = newest(items.get());
+    // An item where the caller saw none: one the load could not see, or another client's since.
+    // Ours only if it already holds these very bytes (a first attempt that went through).
+    if (sawNothing) {
+        QByteArray current = secretOf(item);
+        const bool same = current == bytes;
+        wipe(current);
+        if (!same)
+            throw VaultError(VaultError::conflict);
+    }
     Deadline deadline(callLimit);
-    if (!secret_item_set_secret_sync(newest(items.get()), value.get(), deadline.cancellable(), &raw))
+    if (!secret_item_set_secret_sync(item, value.get(), deadline.cancellable(), &raw))
         fail(ErrorPtr(raw), deadline);
 }
 
@@ -290,9 +422,9 @@ std::optional<QByteArray> read()
     return withService([](SecretService* service) { return readFrom(service); });
 }
 
-void write(const QByteArray& bytes)
+void write(const QByteArray& bytes, bool sawNothing)
 {
-    withService([&bytes](SecretService* service) { writeTo(service, bytes); });
+    withService([&bytes, sawNothing](SecretService* service) { writeTo(service, bytes, sawNothing); });
 }
 
 void remove()

@@ -6,15 +6,19 @@
 
 // The vault's one Secret Service item, reached through libsecret. Every failure is a VaultError:
 // a collection that stays locked is `locked`, a missing or silent Secret Service is
-// `osStatus(-25291)`. No call waits forever, and a connection whose daemon went away is reopened.
+// `osStatus(-25291)`. No call waits forever; a connection whose daemon went away, or whose
+// session failed, is reopened once with a new session.
 namespace KeldrinCore::SecretStore {
 
-// The item's secret; none when no item exists. An item in a locked collection is never "none".
-// With several matching items, the one written last.
+// The item's secret, byte for byte; none when no item exists. Fails as `locked` while a collection
+// that could hold the item stays locked, even when the search found nothing. With several
+// matching items, the one written last.
 std::optional<QByteArray> read();
 // Replaces the secret of the existing item in place, whoever created it: with several, only the
-// one read() takes. Creates the item in the default collection only when there is none.
-void write(const QByteArray& bytes);
+// one read() takes. Creates the item in the default collection only when there is none and no
+// collection that could hold one is locked. `sawNothing`: the caller's last read found no item;
+// finding one holding other bytes then fails as `conflict` and leaves it unchanged.
+void write(const QByteArray& bytes, bool sawNothing = false);
 // Deletes every matching item; failures are dropped.
 void remove();
 

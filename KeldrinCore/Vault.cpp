@@ -77,7 +77,27 @@ QByteArray VaultPayload::encoded() const
     for (const Account& account : accounts)
         array.append(account.toJson());
     const QJsonObject object{{kFormat, format}, {kAccounts, array}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    // A "{" inside a text is written as \u007b. KeePassXC resolves entry references such as
+    // {REF:P@I:…} even in a secret stored as bytes, and then keeps an empty secret instead; JSON
+    // readers take the escape as the same character.
+    QByteArray out;
+    out.reserve(json.size());
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (inString && c == '{') {
+            out.append("\\u007b");
+            continue;
+        }
+        if (inString && !escaped && c == '"')
+            inString = false;
+        else if (!inString && c == '"')
+            inString = true;
+        escaped = inString && !escaped && c == '\\';
+        out.append(c);
+    }
+    return out;
 }
 
 std::optional<VaultPayload> VaultPayload::decode(const QByteArray& bytes)
@@ -117,6 +137,7 @@ VaultLoadResult load(std::shared_ptr<AuthContext> /*context*/)
         return {};
     try {
         VaultLoadResult result = decodeDocument(*bytes);
+        result.itemFound = true;
         wipe(*bytes);
         return result;
     } catch (...) {
@@ -125,11 +146,16 @@ VaultLoadResult load(std::shared_ptr<AuthContext> /*context*/)
     }
 }
 
-void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> /*context*/)
+void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> context)
+{
+    save(accounts, std::move(context), LastLoad::foundItem);
+}
+
+void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> /*context*/, LastLoad lastLoad)
 {
     QByteArray bytes = encodeChecked(accounts);
     try {
-        SecretStore::write(bytes);
+        SecretStore::write(bytes, lastLoad == LastLoad::foundNothing);
     } catch (...) {
         wipe(bytes);
         throw;
@@ -144,8 +170,14 @@ QFuture<VaultLoadResult> loadAsync(std::shared_ptr<AuthContext> context)
 
 QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context)
 {
-    return runInPool<void>(
-        [accounts = std::move(accounts), context = std::move(context)] { save(accounts, context); });
+    return saveAsync(std::move(accounts), std::move(context), LastLoad::foundItem);
+}
+
+QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context, LastLoad lastLoad)
+{
+    return runInPool<void>([accounts = std::move(accounts), context = std::move(context), lastLoad] {
+        save(accounts, context, lastLoad);
+    });
 }
 
 void reown(const QList<Account>& accounts)

@@ -19,7 +19,7 @@ struct VaultPayload {
     qint64 format = 2;
     QList<Account> accounts;
 
-    // Compact UTF-8 JSON; never contains a raw line break.
+    // Compact UTF-8 JSON; never contains a raw line break, nor a raw "{" inside a text.
     QByteArray encoded() const;
     // Strict: both keys, an integral format, every account well-formed; none otherwise.
     static std::optional<VaultPayload> decode(const QByteArray& bytes);
@@ -31,18 +31,27 @@ struct VaultLoadResult {
     bool needsReown = false;
     // Written by a newer version: rewriting it in our layout would drop what we don't know.
     bool readOnly = false;
+    // Whether an item was there at all; a save after a load that found none must not meet one.
+    bool itemFound = false;
 };
 
 // All accounts, secrets included, in one Secret Service item (service = the application
 // identifier, account = "vault") of the user's default collection.
 namespace Vault {
 
+// What the caller's last load found. A save made after a load that found no item fails as
+// `conflict` when it meets one after all (hidden from that load, or written since by another
+// client) rather than overwrite it.
+enum class LastLoad { foundItem, foundNothing };
+
 // The context is the record of the unlock; the Secret Service itself takes no such proof.
 VaultLoadResult load(std::shared_ptr<AuthContext> context);                        // throws VaultError
 void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> context);   // throws VaultError
+void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> context, LastLoad lastLoad);
 // Run on the global thread pool; a failed future carries the VaultError itself.
 QFuture<VaultLoadResult> loadAsync(std::shared_ptr<AuthContext> context);
 QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context);
+QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context, LastLoad lastLoad);
 // Rewrites the stored document in the current layout, in place; never fails, never deletes.
 void reown(const QList<Account>& accounts);
 void deleteAll();

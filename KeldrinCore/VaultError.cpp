@@ -18,6 +18,8 @@ QString VaultError::errorDescription() const
         return QStringLiteral("钥匙串访问被拒绝");
     case encoding:
         break;
+    case conflict:
+        return QStringLiteral("钥匙串中已有另一份账号数据，已重新读取");
     }
     return QStringLiteral("数据编码失败");
 }

@@ -22,8 +22,10 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # a session bus for the keyring and the single instance.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-dialogs, qml6-module-qt-labs-folderlistmodel, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtqml-models, qt6-image-formats-plugins, libheif1, libqt6multimedia6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, default-dbus-session-bus | dbus-session-bus")
+# One Secret Service provider (README: how each must be set up). KWallet's Secret Service also needs
+# the QCA OpenSSL plugins for its sessions; suggested, since only KWallet users need them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc | libkf5wallet-bin, fonts-noto-cjk | fonts-wqy-microhei, xdg-desktop-portal, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, libqca-qt5-2-plugins")
 # The PAM service file is configuration: an upgrade keeps the administrator's edits.
 file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/conffiles" CONTENT "${KELDRIN_PAM_DIR}/keldrin\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/conffiles")

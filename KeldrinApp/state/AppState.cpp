@@ -50,6 +50,7 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
             revert(AccountList::arrangedLike(m_writer.knownStored(), AccountList(m_accounts).ids()));
         setErrorMessage(error.isLocked() ? refusedWriteMessage : error.errorDescription());
     });
+    connect(&m_writer, &VaultWriter::conflicted, this, &AppState::reloadAfterConflict);
 }
 
 AppState::~AppState()
@@ -244,7 +245,10 @@ void AppState::loadVault(std::shared_ptr<AuthContext> context)
             finishUnlock(context, done.result());
             return;
         } catch (const VaultError& error) {
-            if (!error.isLocked())
+            // The keyring's own unlock was cancelled or failed: said under the button, which tries again.
+            if (error.isLocked())
+                setUnlockProblem(error.errorDescription());
+            else
                 setErrorMessage(error.errorDescription());
         } catch (...) {
             setErrorMessage(VaultError(VaultError::osStatus, VaultError::statusInternal).errorDescription());
@@ -258,12 +262,43 @@ void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoa
     m_authContext = std::move(context);
     QList<Account> ordered = AccountList::applyOrder(result.accounts, OrderStore::load());
     m_writer.setKnownStored(ordered);
+    m_writer.setItemFound(result.itemFound);
     setAccounts(std::move(ordered));
     setReadOnly(result.readOnly);
     setLocked(false);
     if (result.needsReown && !result.readOnly)
         m_writer.reown(result.accounts);  // stored order, through the same queue as later changes
     setBusy(false);
+}
+
+void AppState::reloadAfterConflict(const QList<Account>& unsaved)
+{
+    // The keyring holds accounts this session has not seen: show them, then add what was asked for.
+    Vault::loadAsync(nullptr).then(this, [this, unsaved](QFuture<VaultLoadResult> done) {
+        if (m_locked)
+            return;
+        try {
+            const VaultLoadResult result = done.result();
+            QList<Account> ordered = AccountList::applyOrder(result.accounts, OrderStore::load());
+            m_writer.setKnownStored(ordered);
+            m_writer.setItemFound(result.itemFound);
+            setReadOnly(result.readOnly);
+            setAccounts(ordered);
+            setErrorMessage(VaultError(VaultError::conflict).errorDescription());
+            AccountList list(ordered);
+            if (!result.readOnly && list.add(unsaved) > 0)
+                persist(list.accounts());
+            else
+                saveOrder(ordered);
+            return;
+        } catch (const VaultError& error) {
+            setUnlockProblem(error.errorDescription());
+        } catch (...) {
+            setUnlockProblem(VaultError(VaultError::osStatus, VaultError::statusInternal).errorDescription());
+        }
+        // What the keyring holds cannot be shown now; an empty list must not stand in for it.
+        lock();
+    });
 }
 
 void AppState::lock()

@@ -105,8 +105,9 @@ public:
     // Waits, running events, until the running and the latest queued vault write are done or the
     // deadline passes; true when they are done. For quitting: nothing is lost that can be saved.
     bool finishWrites(QDeadlineTimer deadline);
-    // Why the last unlock could not even ask (the system cannot authenticate), with the
-    // authentication system's own words on a second line; empty otherwise.
+    // Why the last unlock could not even ask (the system cannot authenticate, with the
+    // authentication system's own words on a second line), or why the keyring stayed locked (its
+    // own unlock was cancelled or failed); empty otherwise.
     QString unlockProblem() const { return m_unlockProblem; }
 
     // Puts a code on the clipboard as plain text; ignored while locked.
@@ -154,6 +155,7 @@ private:
     void setUnlockProblem(const QString& problem);
     void loadVault(std::shared_ptr<KeldrinCore::AuthContext> context);
     void finishUnlock(std::shared_ptr<KeldrinCore::AuthContext> context, const KeldrinCore::VaultLoadResult& result);
+    void reloadAfterConflict(const QList<KeldrinCore::Account>& unsaved);
     void persist(QList<KeldrinCore::Account> accounts);
     void revert(const QList<KeldrinCore::Account>& accounts);
     void saveOrder(const QList<KeldrinCore::Account>& accounts);

@@ -44,9 +44,10 @@ void VaultWriter::runNext()
     m_pending.reset();
     m_running = true;
 
+    const auto lastLoad = m_itemFound ? Vault::LastLoad::foundItem : Vault::LastLoad::foundNothing;
     QFuture<void> write = job.reown
         ? QtConcurrent::run(QThreadPool::globalInstance(), [accounts = job.accounts] { Vault::reown(accounts); })
-        : Vault::saveAsync(job.accounts, job.context);
+        : Vault::saveAsync(job.accounts, job.context, lastLoad);
     write.then(this, [this, job](QFuture<void> done) {
         try {
             done.waitForFinished();
@@ -62,8 +63,18 @@ void VaultWriter::runNext()
 void VaultWriter::finish(const Job& job, const std::optional<VaultError>& error)
 {
     m_running = false;
-    if (!error)
+    if (error && error->kind() == VaultError::conflict) {
+        // Every later list builds on the same unseen state: none of them may be written either.
+        QList<Account> unsaved = m_pending ? m_pending->accounts : job.accounts;
+        m_pending.reset();
+        emit conflicted(unsaved);
+        runNext();
+        return;
+    }
+    if (!error) {
         m_knownStored = job.accounts;
+        m_itemFound = true;
+    }
     // A newer list is queued: its write decides what is stored, so an older failure is moot.
     else if (!m_pending)
         emit failed(*error);

@@ -26,6 +26,9 @@ public:
     // What the vault is known to hold (after a load or a successful write).
     QList<KeldrinCore::Account> knownStored() const { return m_knownStored; }
     void setKnownStored(QList<KeldrinCore::Account> accounts) { m_knownStored = std::move(accounts); }
+    // Whether the last load found an item at all. Until a write creates one, writes must not meet
+    // one: an item found then was hidden from that load or written by another client since.
+    void setItemFound(bool found) { m_itemFound = found; }
 
     void save(QList<KeldrinCore::Account> accounts, std::shared_ptr<KeldrinCore::AuthContext> context);
     // Rewrites a document of the older layout; queued like a save, replaced by any later save.
@@ -41,6 +44,10 @@ public:
 signals:
     // Emitted on the GUI thread when the latest write failed; knownStored() is what the vault holds.
     void failed(const KeldrinCore::VaultError& error);
+    // Emitted on the GUI thread when a write met an item that the last load had not found and left
+    // it alone. `unsaved` is the latest list asked for; nothing of it was written, and no write is
+    // queued any more.
+    void conflicted(const QList<KeldrinCore::Account>& unsaved);
     // Emitted when the last queued write has finished, whatever its outcome.
     void idle();
 
@@ -56,6 +63,7 @@ private:
     void finish(const Job& job, const std::optional<KeldrinCore::VaultError>& error);
 
     QList<KeldrinCore::Account> m_knownStored;
+    bool m_itemFound = true;
     std::optional<Job> m_pending;
     bool m_running = false;
 };

@@ -126,7 +126,7 @@ Rectangle {
             }
         }
 
-        // Why the system could not even ask; the button stays for another try.
+        // Why the system could not ask, or the keyring stayed locked; the button tries again.
         Text {
             objectName: "unlockProblem"
             width: parent.width

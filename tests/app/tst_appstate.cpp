@@ -353,8 +353,29 @@ private slots:
         QTRY_VERIFY(!f.state.busy());
         QVERIFY(f.state.locked());
         QVERIFY(!f.state.error());
+        // Said under the unlock button, which tries again.
+        QCOMPARE(f.state.unlockProblem(), VaultError(VaultError::locked).errorDescription());
         QVERIFY(KeyringControl::unlockDefaultCollection(keyringPassword));
-        QCOMPARE(stored().size(), 3);
+        f.state.unlock();
+        QVERIFY(f.state.unlockProblem().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state.locked(), 10000);
+        QCOMPARE(f.state.accounts().size(), 3);
+    }
+
+    // Another client stores accounts after an empty unlock: an import then keeps both.
+    void importAfterAnUnseenItemKeepsBoth()
+    {
+        Fixture f;
+        QVERIFY(f.unlock());
+        QVERIFY(f.state.accounts().isEmpty());
+        const QList<Account> theirs = storeABC();
+
+        QCOMPARE(f.state.add({make("Dock", "D")}), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.state.errorMessage(), VaultError(VaultError::conflict).errorDescription(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(labels(stored()), (QStringList{"A", "B", "C", "D"}), 10000);
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"A", "B", "C", "D"}));
+        QCOMPARE(SecretTool::itemCount(), 1);
+        QVERIFY(!f.state.locked());
     }
 
     void olderLayoutIsRewrittenInStoredOrder()

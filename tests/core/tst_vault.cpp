@@ -114,6 +114,8 @@ private slots:
                                        << QStringLiteral("钥匙串访问被拒绝") << false;
         QTest::newRow("encoding") << int(VaultError::encoding) << qint32(0) << QStringLiteral("数据编码失败")
                                   << false;
+        QTest::newRow("conflict") << int(VaultError::conflict) << qint32(0)
+                                  << QStringLiteral("钥匙串中已有另一份账号数据，已重新读取") << false;
     }
     void errorTexts()
     {
@@ -257,6 +259,27 @@ private slots:
         QVERIFY(SecretTool::lookup() == document(2, replacement));
     }
 
+    // A save made after a load that found nothing never overwrites an item that turned up since.
+    void saveAfterAnEmptyLoadLeavesANewItemAlone()
+    {
+        QVERIFY(!Vault::load(nullptr).itemFound);
+        const QList<Account> theirs = sampleAccounts();
+        QVERIFY(SecretTool::store(document(2, theirs)));
+        QVERIFY(Vault::load(nullptr).itemFound);
+
+        const auto error = errorOf([] {
+            Vault::save({make(9, QStringLiteral("new"))}, nullptr, Vault::LastLoad::foundNothing);
+        });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), VaultError::conflict);
+        QCOMPARE(SecretTool::itemCount(), 1);
+        QVERIFY(SecretTool::lookup() == document(2, theirs));
+
+        // The same bytes are a first attempt of ours that went through: no conflict.
+        Vault::save(theirs, nullptr, Vault::LastLoad::foundNothing);
+        QCOMPARE(Vault::load(nullptr).accounts, theirs);
+    }
+
     void severalItemsOnlyTheNewestIsUsed()
     {
         // Two items that both match, told apart by an attribute of their own.
@@ -359,10 +382,13 @@ private slots:
         QVERIFY(SecretTool::lookup() == stored);
     }
 
-    void saveIntoLockedCollectionWithoutItemFails()
+    // A locked default collection is never an empty vault, even with nothing in it.
+    void lockedEmptyCollectionIsLockedNotEmpty()
     {
         QVERIFY(KeyringControl::lockDefaultCollection());
-        QVERIFY(Vault::load(nullptr).accounts.isEmpty());
+        const auto loadError = errorOf([] { Vault::load(nullptr); });
+        QVERIFY(loadError);
+        QCOMPARE(loadError->kind(), VaultError::locked);
         const auto error = errorOf([] { Vault::save(sampleAccounts(), nullptr); });
         QVERIFY(error);
         QCOMPARE(error->kind(), VaultError::locked);

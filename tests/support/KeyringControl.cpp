@@ -1,6 +1,8 @@
 #include "KeyringControl.h"
 
 #include <gio/gio.h>
+#define SECRET_API_SUBJECT_TO_CHANGE
+#include <libsecret/secret.h>
 
 namespace KeyringControl {
 
@@ -83,6 +85,50 @@ bool unlockDefaultCollection(const QByteArray& password)
     }
     g_object_unref(connection);
     return unlocked;
+}
+
+bool defaultCollectionLocked()
+{
+    GDBusConnection* connection = session();
+    if (!connection)
+        return false;
+    const QByteArray collection = defaultCollection(connection);
+    GVariant* reply = collection.isEmpty() || collection == "/"
+        ? nullptr
+        : g_dbus_connection_call_sync(connection, bus, collection.constData(), "org.freedesktop.DBus.Properties", "Get",
+                                      g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
+                                      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    bool locked = false;
+    if (reply) {
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        locked = g_variant_get_boolean(value);
+        g_variant_unref(value);
+        g_variant_unref(reply);
+    }
+    g_object_unref(connection);
+    return locked;
+}
+
+bool closeOwnSession()
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    g_clear_error(&error);
+    if (!service)
+        return false;
+    const gchar* session = secret_service_get_session_dbus_path(service);
+    GVariant* reply = session
+        ? g_dbus_connection_call_sync(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)), bus, session,
+                                      "org.freedesktop.Secret.Session", "Close", nullptr, nullptr,
+                                      G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error)
+        : nullptr;
+    g_clear_error(&error);
+    const bool closed = reply != nullptr;
+    if (reply)
+        g_variant_unref(reply);
+    g_object_unref(service);
+    return closed;
 }
 
 }  // namespace KeyringControl

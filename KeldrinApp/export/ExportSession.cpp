@@ -30,8 +30,9 @@ qsizetype characterCount(const QString& text)
 
 }  // namespace
 
-ExportSession::ExportSession(QObject* parent) : QObject(parent), m_state(AppState::instance())
+ExportSession::ExportSession(QObject* parent) : QObject(parent)
 {
+    setState(AppState::instance());
     connect(&m_portal, &Platform::PortalFileChooser::chosen, this, [this](const QList<QUrl>& files) {
         if (!files.isEmpty())
             emit fileChosen(files.first());
@@ -53,7 +54,15 @@ void ExportSession::setState(AppState* state)
 {
     if (m_state == state)
         return;
+    if (m_state)
+        disconnect(m_state, nullptr, this, nullptr);
     m_state = state;
+    // Locking wipes what the sheet showed at once, before the sheet itself has gone.
+    if (state)
+        connect(state, &AppState::lockedChanged, this, [this] {
+            if (m_state && m_state->locked())
+                clear();
+        });
     emit stateChanged();
 }
 

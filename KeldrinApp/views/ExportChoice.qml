@@ -9,7 +9,7 @@ Rectangle {
     property bool warning: false
     signal chosen()
 
-    height: 54
+    height: texts.implicitHeight + 20
     radius: Theme.controlRadius
     color: area.pressed ? Theme.subtleFill : Theme.card
     border.width: 0.8
@@ -25,6 +25,7 @@ Rectangle {
     FocusRing { targetRadius: Theme.controlRadius }
 
     Column {
+        id: texts
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 12 - 30
@@ -34,15 +35,16 @@ Rectangle {
             text: choice.title
             font.pointSize: Theme.pt(12)
             font.weight: Font.DemiBold
-            color: choice.warning ? Theme.red : Theme.primary
-            elide: Text.ElideRight
+            // Darker than the system red on light backgrounds, so it reads at 4.5:1.
+            color: choice.warning ? (Theme.dark ? Theme.red : "#c9151e") : Theme.primary
+            wrapMode: Text.Wrap
         }
         Text {
             width: parent.width
             text: choice.explanation
             font.pointSize: Theme.pt(10.5)
             color: Theme.secondary
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
         }
     }
     Icon {

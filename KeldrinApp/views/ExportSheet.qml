@@ -197,6 +197,7 @@ FocusScope {
 
                 // Encrypted backup: the password twice, then the save dialog.
                 Column {
+                    id: encryptedPage
                     objectName: "encryptedPage"
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
@@ -228,13 +229,13 @@ FocusScope {
                         width: parent.width
                         // Shown once there is something to judge: a length while typing the
                         // first, a mismatch once the second is typed.
-                        text: parent.problem === session.mismatchText
-                              ? (repeat.text.length > 0 ? parent.problem : "")
-                              : (password.text.length > 0 ? parent.problem : "")
+                        text: encryptedPage.problem === session.mismatchText
+                              ? (repeat.text.length > 0 ? encryptedPage.problem : "")
+                              : (password.text.length > 0 ? encryptedPage.problem : "")
                         visible: text !== ""
                         wrapMode: Text.Wrap
                         font.pointSize: Theme.pt(11)
-                        color: parent.problem === session.mismatchText ? Theme.red : Theme.secondary
+                        color: encryptedPage.problem === session.mismatchText ? (Theme.dark ? Theme.red : "#c9151e") : Theme.secondary
                     }
                     RowLayout {
                         width: parent.width
@@ -246,7 +247,7 @@ FocusScope {
                             objectName: "saveBackup"
                             text: session.working ? "正在加密…" : "保存…"
                             prominent: true
-                            enabled: parent.parent.problem === "" && !session.working
+                            enabled: encryptedPage.problem === "" && !session.working
                             onClicked: session.chooseFile(sheet.Window.window)
                         }
                     }
@@ -267,7 +268,7 @@ FocusScope {
                         visible: text !== ""
                         wrapMode: Text.Wrap
                         font.pointSize: Theme.pt(11)
-                        color: Theme.orange
+                        color: Theme.dark ? Theme.orange : "#9a5300"
                         textFormat: Text.PlainText
                     }
                     Text {

@@ -9,7 +9,7 @@ Rectangle {
     required property var prompt
     height: column.implicitHeight + 32
     radius: 12
-    color: Theme.card
+    color: Theme.popover
     border.width: 0.8
     border.color: Theme.hairline
     Accessible.role: Accessible.Dialog
@@ -82,7 +82,7 @@ Rectangle {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pointSize: Theme.pt(11)
-            color: card.prompt.noticeIsError ? Theme.red : Theme.secondary
+            color: card.prompt.noticeIsError ? (Theme.dark ? Theme.red : "#c9151e") : Theme.secondary
         }
         SheetButton {
             objectName: "reauthCancel"

@@ -124,6 +124,17 @@ TestCase {
         tryVerify(() => !AppState.authPrompt.active, 5000)
         wait(300)
         compare(AppState.isExporting, false)
+        // Locking while the owner is asked answers no.
+        keyClick(Qt.Key_E, Qt.ControlModifier)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        AppState.lock()
+        wait(500)
+        compare(AppState.isExporting, false)
+        compare(findChild(view, "exportSheetRoot"), null)
+        // The lock overlay's own question, left unanswered, would keep the next unlock waiting.
+        tryVerify(() => AppState.authPrompt.asking && AppState.busy, 5000)
+        AppState.authPrompt.cancel()
+        tryVerify(() => !AppState.busy, 5000)
     }
 
     function test_encryptedBackup() {
@@ -221,6 +232,9 @@ TestCase {
             const path = Fixture.screenshotDir + "/export-code-" + (page + 1) + "-" + view.width + (Theme.dark ? "-dark" : "-light") + ".png"
             const read = Fixture.readTransferCode(path)
             verify(read.startsWith((page + 1) + "/" + pages + ": "), read)
+            const zbar = Fixture.readTransferCodeWithZbar(path)
+            if (zbar !== "unavailable")
+                compare(zbar, read)
             labels = labels.concat(read.substring(read.indexOf(": ") + 2).split(", "))
             keyClick(Qt.Key_Right)
         }

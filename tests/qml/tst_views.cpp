@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QQmlContext>
@@ -161,14 +162,30 @@ public:
         return urls;
     }
 
-    // The transfer code in a screenshot, read back: "index/size: label, label…" or "" when none.
+    // The transfer code in a screenshot, read back with zxing-cpp: "index/size: label, label…",
+    // or "" when no code is found.
     Q_INVOKABLE QString readTransferCode(const QString& path) const
     {
         const auto text = QRCode::decode(QImage(path));
-        if (!text)
+        return text ? describeTransfer(*text) : QString();
+    }
+    // The same read by zbar, a decoder of its own; "unavailable" where it is not installed.
+    Q_INVOKABLE QString readTransferCodeWithZbar(const QString& path) const
+    {
+        const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (zbar.isEmpty())
+            return QStringLiteral("unavailable");
+        QProcess process;
+        process.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                             QStringLiteral("-Sqrcode.enable"), path});
+        if (!process.waitForFinished(20000) || process.exitCode() != 0)
             return {};
+        return describeTransfer(QString::fromUtf8(process.readAllStandardOutput()).trimmed());
+    }
+    static QString describeTransfer(const QString& text)
+    {
         try {
-            const MigrationResult result = OtpImport::parse(*text);
+            const MigrationResult result = OtpImport::parse(text);
             QStringList labels;
             for (const Account& account : result.accounts)
                 labels << account.label;

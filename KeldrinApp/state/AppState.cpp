@@ -37,7 +37,6 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
 {
     m_model.setNow(m_now);
     m_touchIDAvailable = Biometrics::touchIDAvailable();
-    m_lastBackup = OrderStore::lastBackup();
     Biometrics::setPrompter(&m_authPrompt);
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -298,6 +297,9 @@ void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoa
 {
     m_authContext = std::move(context);
     QList<Account> ordered = AccountList::applyOrder(result.accounts, OrderStore::load());
+    // Read with the order it is kept beside; it shows only while unlocked.
+    m_lastBackup = OrderStore::lastBackup();
+    emit lastBackupChanged();
     m_writer.setKnownStored(ordered);
     setAccounts(std::move(ordered));
     setReadOnly(result.readOnly);

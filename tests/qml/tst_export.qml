@@ -160,10 +160,16 @@ TestCase {
         shoot("export-password-mismatch")
 
         // The save dialog is cancelled: nothing written, the form stays.
-        verify(Fixture.startPortal([]))
         repeat.text = "correct horse 电池"
         compare(problem.visible, false)
         verify(save.enabled)
+        verify(Fixture.startPortal(["--cancel"]))
+        mouseClick(save)
+        verify(Fixture.portalRequest().startsWith("SaveFile "))
+        wait(400)
+        compare(findChild(sheet, "exportBanner").visible, false)
+        compare(password.text, "correct horse 电池")
+        compare(find("backupText").text, "· 尚未备份")
         Fixture.stopPortal()
         const target = Fixture.scratchUrl("backup.json")
         verify(Fixture.startPortal([target]))

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -75,6 +76,7 @@ public:
         QThreadPool::globalInstance()->waitForDone();
         Vault::deleteAll();
         OrderStore::save({});
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, OrderStore::suiteName()).remove(QStringLiteral("lastBackup"));
         if (set == QLatin1String("list")) {
             Vault::save({make(QStringLiteral("GitHub"), QStringLiteral("alice@example.com"),
                               Base32::encode(QByteArrayLiteral("12345678901234567890"))),

@@ -37,6 +37,25 @@ BackupContents read(const QByteArray& data, const QString& password = {});  // t
 // The name a format goes by in the sheet ("Aegis", "2FAS", …).
 QString formatName(BackupFormat format);
 
+// Keldrin's accounts out. Codes keep what Keldrin computes: an algorithm it computes with SHA-1
+// (unspecified, MD5) is written as SHA1.
+
+// An Aegis vault (content version 3) sealed with the password: one password slot, scrypt
+// N = 32768, r = 8, p = 1, random salt and master key, AES-256-GCM. Slow on purpose: call it
+// off the GUI thread.
+QByteArray exportAegis(const QList<Account>& accounts, const QString& password);
+// The phone app's export links, at most 10 accounts each, one batch id for all. Accounts the
+// format cannot carry go to `left`, unchanged.
+QStringList exportMigration(const QList<Account>& accounts, QList<Account>* left = nullptr);
+// The same with fewer accounts a link (1 to 10), for codes that must stay small enough to scan.
+QStringList exportMigration(const QList<Account>& accounts, QList<Account>* left, int accountsPerLink);
+// One otpauth link a line.
+QString exportLinks(const QList<Account>& accounts);
+
+// Why the phone's format cannot carry an account ("周期不是 30 秒"…); none when it can.
+std::optional<QString> migrationObstacle(const Account& account);
+inline constexpr int migrationAccountsPerLink = 10;
+
 }  // namespace Backup
 
 }  // namespace KeldrinCore

@@ -11,6 +11,7 @@ namespace KeldrinCore::OrderStore {
 namespace {
 
 const QString kOrder = QStringLiteral("order");
+const QString kLastBackup = QStringLiteral("lastBackup");
 
 constexpr QSettings::Format format = QSettings::NativeFormat;
 
@@ -66,6 +67,22 @@ void save(const QList<QUuid>& order)
         strings.append(id.toString(QUuid::WithoutBraces).toUpper());
     QSettings settings(format, QSettings::UserScope, suiteName());
     settings.setValue(kOrder, strings);
+}
+
+std::optional<QDate> lastBackup()
+{
+    const QSettings settings(format, QSettings::UserScope, suiteName());
+    const QVariant value = settings.value(kLastBackup);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QDate day = QDate::fromString(value.toString(), Qt::ISODate);
+    return day.isValid() ? std::optional(day) : std::nullopt;
+}
+
+void saveLastBackup(QDate day)
+{
+    QSettings settings(format, QSettings::UserScope, suiteName());
+    settings.setValue(kLastBackup, day.toString(Qt::ISODate));
 }
 
 }  // namespace KeldrinCore::OrderStore

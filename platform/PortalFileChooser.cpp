@@ -145,6 +145,52 @@ void PortalFileChooser::open(QWindow* parent, const QString& title, const QStrin
     });
 }
 
+void PortalFileChooser::save(QWindow* parent, const QString& title, const QString& acceptLabel,
+                             const QString& currentName)
+{
+    request(QStringLiteral("SaveFile"), parent, title,
+            QVariantMap{{QStringLiteral("modal"), true},
+                        {QStringLiteral("accept_label"), acceptLabel},
+                        {QStringLiteral("current_name"), currentName}});
+}
+
+void PortalFileChooser::request(const QString& method, QWindow* parent, const QString& title, QVariantMap options)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (isOpen())
+        return;
+    if (!bus.isConnected()) {
+        emit unavailable();
+        return;
+    }
+    const QString token = QStringLiteral("keldrin%1").arg(++m_nextToken);
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    if (!watch(portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token)) {
+        emit unavailable();
+        return;
+    }
+    options.insert(QStringLiteral("handle_token"), token);
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface, method);
+    call << parentWindowId(parent) << title << options;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 25000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* pending) {
+        pending->deleteLater();
+        QDBusPendingReply<QDBusObjectPath> reply = *pending;
+        if (reply.isError()) {
+            unwatch();
+            emit unavailable();
+            return;
+        }
+        const QString path = reply.value().path();
+        if (isOpen() && path != m_requestPath) {
+            unwatch();
+            if (!watch(path))
+                emit unavailable();
+        }
+    });
+}
+
 bool PortalFileChooser::watch(const QString& path)
 {
     const bool ok = QDBusConnection::sessionBus().connect(portalService, path, requestInterface,

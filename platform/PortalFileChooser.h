@@ -27,6 +27,8 @@ public:
     // The first filter is the one selected at first.
     void open(QWindow* parent, const QString& title, const QString& acceptLabel, const QList<Filter>& filters,
               bool multiple = true);
+    // The save dialog, offering `currentName` in the folder the desktop picks; one file comes back.
+    void save(QWindow* parent, const QString& title, const QString& acceptLabel, const QString& currentName);
     bool isOpen() const { return !m_requestPath.isEmpty(); }
 
 signals:
@@ -38,6 +40,8 @@ private slots:
     void response(uint code, const QVariantMap& results);
 
 private:
+    // Calls a FileChooser method whose answer arrives as a Response on its request object.
+    void request(const QString& method, QWindow* parent, const QString& title, QVariantMap options);
     bool watch(const QString& path);
     void unwatch();
 

@@ -34,6 +34,7 @@ const QHash<QString, IconShape>& table()
         {QStringLiteral("pin.fill"),
          S{QStringLiteral("M9 3h6v1.2h-1l.6 5.3l3.4 4.3H6l3.4-4.3l.6-5.3H9z"), QStringLiteral("M12 13.5V21"), 1.8}},
         {QStringLiteral("checkmark"), S{QString(), QStringLiteral("M5 12.5l4.5 4.5L19 7"), 2.8}},
+        {QStringLiteral("chevron.right"), S{QString(), QStringLiteral("M9 5l7 7l-7 7"), 2.6}},
         {QStringLiteral("arrow.clockwise"),
          S{QStringLiteral("M20.5 3.5v6.5h-6.5z"), QStringLiteral("M19 13a7 7 0 1 1-2.3-6.2"), 2.3}},
         {QStringLiteral("touchid"),

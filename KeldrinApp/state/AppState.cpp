@@ -22,6 +22,7 @@ const QString AppState::unlockReason = QStringLiteral("解锁 Keldrin 查看验�
 const QString AppState::refusedWriteMessage = QStringLiteral("未通过身份验证，改动未保存");
 const QString AppState::readOnlyMessage = QStringLiteral("此数据由更新版本的 Keldrin 写入，无法在此版本中修改");
 const QString AppState::authUnavailableMessage = QStringLiteral("无法验证身份：系统身份验证不可用");
+const QString AppState::exportReason = QStringLiteral("导出账号需要验证身份");
 
 namespace {
 
@@ -113,6 +114,45 @@ void AppState::setImporting(bool importing)
         return;
     m_isImporting = importing;
     emit isImportingChanged();
+}
+
+void AppState::setExporting(bool exporting)
+{
+    if (m_isExporting == exporting || (exporting && m_locked))
+        return;
+    m_isExporting = exporting;
+    emit isExportingChanged();
+}
+
+void AppState::requestExport()
+{
+    if (m_locked || m_reauthenticating || m_isExporting)
+        return;
+    m_reauthenticating = true;
+    const quint64 locks = m_locks;
+    Biometrics::evaluate(Biometrics::makeContext(exportReason), exportReason)
+        .then(this, [this, locks](QFuture<AuthResult> done) {
+            m_reauthenticating = false;
+            AuthResult result;
+            try {
+                result = done.result();
+            } catch (...) {
+            }
+            if (result.status == AuthResult::Status::authenticated && !m_locked && locks == m_locks)
+                setExporting(true);
+        });
+}
+
+QString AppState::backupReminder() const
+{
+    return m_lastBackup ? QStringLiteral("上次备份：") + m_lastBackup->toString(Qt::ISODate) : QStringLiteral("尚未备份");
+}
+
+void AppState::noteBackup(QDate day)
+{
+    OrderStore::saveLastBackup(day);
+    m_lastBackup = day;
+    emit lastBackupChanged();
 }
 
 void AppState::setSearchQuery(const QString& query)
@@ -261,6 +301,9 @@ void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoa
 {
     m_authContext = std::move(context);
     QList<Account> ordered = AccountList::applyOrder(result.accounts, OrderStore::load());
+    // Read with the order it is kept beside; it shows only while unlocked.
+    m_lastBackup = OrderStore::lastBackup();
+    emit lastBackupChanged();
     m_writer.setKnownStored(ordered);
     m_writer.setItemFound(result.itemFound);
     setAccounts(std::move(ordered));
@@ -313,6 +356,11 @@ void AppState::lock()
     setLocked(true);
     // An import finished after locking would otherwise write an empty list plus its accounts.
     setImporting(false);
+    // The export sheet goes with everything it showed; a prompt asking for it is answered no.
+    ++m_locks;
+    setExporting(false);
+    if (m_reauthenticating)
+        m_authPrompt.cancel();
 
     auto scrub = [this, dropped = std::move(dropped)]() mutable {
         wipeSecrets(dropped);

@@ -8,6 +8,7 @@
 #include <KeldrinCore/Vault.h>
 #include "AuthPrompt.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
@@ -50,6 +51,8 @@ class AppState : public QObject {
     Q_PROPERTY(bool touchIDAvailable READ touchIDAvailable CONSTANT)
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
     Q_PROPERTY(QString unlockProblem READ unlockProblem NOTIFY unlockProblemChanged)
+    Q_PROPERTY(bool isExporting READ isExporting WRITE setExporting NOTIFY isExportingChanged)
+    Q_PROPERTY(QString backupReminder READ backupReminder NOTIFY lastBackupChanged)
 
 public:
     using Clock = std::function<KeldrinCore::Date()>;
@@ -57,6 +60,7 @@ public:
     static const QString refusedWriteMessage;   // "未通过身份验证，改动未保存"
     static const QString readOnlyMessage;       // "此数据由更新版本的 Keldrin 写入，无法在此版本中修改"
     static const QString authUnavailableMessage;  // "无法验证身份：系统身份验证不可用"
+    static const QString exportReason;          // "导出账号需要验证身份"
 
     explicit AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock = &KeldrinCore::Date::now,
                       std::chrono::milliseconds tick = std::chrono::seconds(1), QObject* parent = nullptr);
@@ -110,6 +114,15 @@ public:
     // own unlock was cancelled or failed); empty otherwise.
     QString unlockProblem() const { return m_unlockProblem; }
 
+    bool isExporting() const { return m_isExporting; }
+    void setExporting(bool exporting);
+    // Asks the device owner again; the export sheet opens only when they authenticate and the
+    // app is still unlocked. A refusal or a cancel does nothing.
+    Q_INVOKABLE void requestExport();
+    // "尚未备份" or "上次备份：YYYY-MM-DD", from the day kept beside the display order.
+    QString backupReminder() const;
+    void noteBackup(QDate day);
+
     // Puts a code on the clipboard as plain text; ignored while locked.
     Q_INVOKABLE void copy(const QString& code);
     Q_INVOKABLE void openImport(ImportTab::Tab tab);
@@ -142,6 +155,8 @@ signals:
     void accountsChanged();
     void readOnlyChanged();
     void unlockProblemChanged();
+    void isExportingChanged();
+    void lastBackupChanged();
 
 private:
     void tick();
@@ -176,6 +191,10 @@ private:
     bool m_touchIDAvailable = false;
     bool m_readOnly = false;
     QString m_unlockProblem;
+    bool m_isExporting = false;
+    bool m_reauthenticating = false;
+    quint64 m_locks = 0;  // how many times the app has locked: a late answer from before is void
+    std::optional<QDate> m_lastBackup;
 
     QTimer m_timer;
     std::chrono::milliseconds m_tick;  // the clock ticks on whole multiples of this

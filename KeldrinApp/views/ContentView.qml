@@ -43,6 +43,11 @@ Rectangle {
         onActivated: AppState.openImport(ImportTab.Scan)
     }
     Shortcut {
+        sequence: "Ctrl+E"
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
+        onActivated: AppState.requestExport()
+    }
+    Shortcut {
         sequence: "Ctrl+Shift+L"
         enabled: !AppState.locked
         onActivated: AppState.lock()
@@ -69,6 +74,13 @@ Rectangle {
             keys: "Ctrl+N"
             enabled: !AppState.locked
             onTriggered: AppState.openImport(ImportTab.Scan)
+        }
+        AppMenuItem {
+            objectName: "exportItem"
+            text: "导出账号…"
+            keys: "Ctrl+E"
+            enabled: !AppState.locked
+            onTriggered: AppState.requestExport()
         }
         AppMenuItem {
             objectName: "lockItem"
@@ -185,6 +197,12 @@ Rectangle {
             active: AppState.isImporting
             source: "ImportSheet.qml"
         }
+    }
+
+    ExportLayer {
+        objectName: "exportLayer"
+        anchors.fill: parent
+        z: 20
     }
 
     AlertDialog {

@@ -19,8 +19,16 @@ Rectangle {
             font.pointSize: Theme.pt(10)
             color: Theme.tertiary
         }
+        // Until the first encrypted backup, and the day of the last one after it.
+        Text {
+            id: backupText
+            objectName: "backupText"
+            text: "· " + AppState.backupReminder
+            font.pointSize: Theme.pt(10)
+            color: Theme.tertiary
+        }
         Item {
-            width: parent.width - countText.width - protectionIcon.width - protectionText.width - 15
+            width: parent.width - countText.width - backupText.width - protectionIcon.width - protectionText.width - 20
             height: 1
         }
         Icon {

@@ -5,6 +5,7 @@
 #include "../support/KeyringControl.h"
 
 #include <AppState.h>
+#include <ExportSession.h>
 
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/TOTP.h>
@@ -17,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -250,6 +253,22 @@ private slots:
             f.state.advance(f.state.accounts()[1].id);
             QVERIFY(f.settle());
             f.state.requestDelete(f.state.accounts()[0].id);
+            // An export of each kind, as the export sheet makes them: the codes stay on show.
+            QTemporaryDir files;
+            ExportSession exports;
+            exports.setState(&f.state);
+            QSignalSpy written(&exports, &ExportSession::finished);
+            exports.setChoice(ExportSession::Links);
+            exports.writeLinks(QUrl::fromLocalFile(files.filePath(QStringLiteral("links.txt"))));
+            QCOMPARE(written.size(), 1);
+            exports.setChoice(ExportSession::Encrypted);
+            exports.writeEncrypted(QUrl::fromLocalFile(files.filePath(QStringLiteral("backup.json"))),
+                                   QStringLiteral("export password"));
+            QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 20000);
+            QVERIFY(written.at(0).at(0).toBool() && written.at(1).at(0).toBool());
+            exports.setChoice(ExportSession::Migration);
+            exports.showCodes(400);
+            QCOMPARE(exports.pageCount(), 1);
 
             // The scan can see them while unlocked.
             const int unlocked = scan.count(needles);

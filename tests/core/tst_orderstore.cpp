@@ -136,6 +136,20 @@ private slots:
         writeSettingsFile("[General]\n" + line + "\n");
         QCOMPARE(OrderStore::load(), expected);
     }
+
+    // The backup reminder's date lives in the same file and leaves the order alone.
+    void lastBackupBesideTheOrder()
+    {
+        QVERIFY(!OrderStore::lastBackup());
+        OrderStore::save({first, second});
+        OrderStore::saveLastBackup(QDate(2026, 3, 9));
+        QCOMPARE(OrderStore::lastBackup(), QDate(2026, 3, 9));
+        QCOMPARE(OrderStore::load(), (QList<QUuid>{first, second}));
+        QVERIFY(QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("lastBackup")) == QStringLiteral("2026-03-09"));
+
+        writeSettingsFile("[General]\nlastBackup=yesterday\n");
+        QVERIFY(!OrderStore::lastBackup());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOrderStore)

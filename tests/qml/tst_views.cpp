@@ -3,7 +3,10 @@
 
 #include <AppState.h>
 
+#include <KeldrinCore/Backup.h>
 #include <KeldrinCore/Base32.h>
+#include <KeldrinCore/OtpImport.h>
+#include <KeldrinCore/QRCode.h>
 #include <KeldrinCore/OrderStore.h>
 #include <KeldrinCore/Vault.h>
 #include <platform/Clipboard.h>
@@ -12,8 +15,12 @@
 #include <QClipboard>
 #include <QTextLayout>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QQmlContext>
@@ -69,6 +76,7 @@ public:
         QThreadPool::globalInstance()->waitForDone();
         Vault::deleteAll();
         OrderStore::save({});
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, OrderStore::suiteName()).remove(QStringLiteral("lastBackup"));
         if (set == QLatin1String("list")) {
             Vault::save({make(QStringLiteral("GitHub"), QStringLiteral("alice@example.com"),
                               Base32::encode(QByteArrayLiteral("12345678901234567890"))),
@@ -78,6 +86,18 @@ public:
                               Base32::encode(QByteArrayLiteral("carol-secret-key"))),
                          make(QStringLiteral("Broken"), QStringLiteral("dave"), QStringLiteral("A1B8"))},
                         nullptr);
+        } else if (set == QLatin1String("export")) {
+            // More than one transfer code's worth, with names to keep and accounts a phone cannot take.
+            QList<Account> accounts;
+            for (int i = 1; i <= 14; ++i) {
+                accounts << make(QStringLiteral("服务 %1").arg(i), QStringLiteral("用户%1@例子.中国").arg(i),
+                                 Base32::encode(QByteArrayLiteral("export-secret-") + QByteArray::number(i)));
+            }
+            accounts << make(QStringLiteral("A&B/C"), QStringLiteral("x:y%z"), Base32::encode(QByteArrayLiteral("odd-names")));
+            Account slow = make(QStringLiteral("Slow"), QStringLiteral("minute"), Base32::encode(QByteArrayLiteral("slow-one")));
+            slow.period = 60;
+            accounts << slow;
+            Vault::save(accounts, nullptr);
         } else if (set == QLatin1String("long")) {
             QList<Account> accounts;
             for (int i = 1; i <= 12; ++i) {
@@ -89,6 +109,7 @@ public:
         return true;
     }
 
+    Q_INVOKABLE QString pamPassword() const { return qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD"); }
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
     Q_INVOKABLE void clearClipboard() const { QGuiApplication::clipboard()->clear(); }
     // The last line of `text` wrapped as a Text item of that font and width wraps it.
@@ -155,6 +176,58 @@ public:
         if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
             return {};
         return QUrl::fromLocalFile(file.fileName());
+    }
+    // The transfer code in a screenshot, read back with zxing-cpp: "index/size: label, label…",
+    // or "" when no code is found.
+    Q_INVOKABLE QString readTransferCode(const QString& path) const
+    {
+        const auto text = QRCode::decode(QImage(path));
+        return text ? describeTransfer(*text) : QString();
+    }
+    // The same read by zbar, a decoder of its own; "unavailable" where it is not installed.
+    Q_INVOKABLE QString readTransferCodeWithZbar(const QString& path) const
+    {
+        const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (zbar.isEmpty())
+            return QStringLiteral("unavailable");
+        QProcess process;
+        process.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                             QStringLiteral("-Sqrcode.enable"), path});
+        if (!process.waitForFinished(20000) || process.exitCode() != 0)
+            return {};
+        return describeTransfer(QString::fromUtf8(process.readAllStandardOutput()).trimmed());
+    }
+    static QString describeTransfer(const QString& text)
+    {
+        try {
+            const MigrationResult result = OtpImport::parse(text);
+            QStringList labels;
+            for (const Account& account : result.accounts)
+                labels << account.label;
+            const QString position = result.batch ? QStringLiteral("%1/%2").arg(result.batch->displayIndex()).arg(result.batch->size)
+                                                  : QStringLiteral("1/1");
+            return position + QStringLiteral(": ") + labels.join(QStringLiteral(", "));
+        } catch (const ImportError&) {
+            return QStringLiteral("not a transfer code");
+        }
+    }
+    // A file an export wrote: its mode, and what reading it back gives.
+    Q_INVOKABLE QString scratchUrl(const QString& name) const { return QUrl::fromLocalFile(m_files.filePath(name)).toString(); }
+    Q_INVOKABLE int fileMode(const QString& url) const
+    {
+        const QFileInfo info(QUrl(url).toLocalFile());
+        return info.exists() ? int(info.permissions() & 0x0777) : -1;  // owner, group and others, one hex digit each
+    }
+    Q_INVOKABLE int accountsInFile(const QString& url, const QString& password) const
+    {
+        QFile file(QUrl(url).toLocalFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        try {
+            return int(Backup::read(file.readAll(), password).accounts.size());
+        } catch (const ImportError&) {
+            return -2;
+        }
     }
 
     // A desktop portal on the private bus whose chooser answers with `uris`.

@@ -1,5 +1,5 @@
 // A desktop portal for tests on the private session bus: the Settings interface with the
-// appearance's colour scheme, and a FileChooser whose OpenFile answers with the given files.
+// appearance's colour scheme, and a FileChooser whose OpenFile and SaveFile answer with the given files.
 // Usage: stand_in_portal [--scheme N] [--cancel] [URI...]
 // Prints "ready" once it owns its name, and one line per OpenFile call with what it was asked:
 // title, multiple, and the filters as "name:type,type". The test changes the scheme through
@@ -89,11 +89,15 @@ public:
             bus.send(message.createReply());
             return true;
         }
-        if (member == QLatin1String("OpenFile") && args.size() == 3) {
+        if ((member == QLatin1String("OpenFile") || member == QLatin1String("SaveFile")) && args.size() == 3) {
             const QVariantMap options = toMap(args[2]);
-            QTextStream(stdout) << "OpenFile title=" << args[1].toString()
-                                << " multiple=" << (options.value(QStringLiteral("multiple")).toBool() ? "true" : "false")
-                                << " filters=" << describeFilters(options.value(QStringLiteral("filters"))) << Qt::endl;
+            if (member == QLatin1String("SaveFile"))
+                QTextStream(stdout) << "SaveFile title=" << args[1].toString()
+                                    << " current_name=" << options.value(QStringLiteral("current_name")).toString() << Qt::endl;
+            else
+                QTextStream(stdout) << "OpenFile title=" << args[1].toString()
+                                    << " multiple=" << (options.value(QStringLiteral("multiple")).toBool() ? "true" : "false")
+                                    << " filters=" << describeFilters(options.value(QStringLiteral("filters"))) << Qt::endl;
             QString sender = message.service().mid(1);
             sender.replace(QLatin1Char('.'), QLatin1Char('_'));
             const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender

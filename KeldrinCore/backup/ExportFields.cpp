@@ -1,0 +1,30 @@
+#include "ExportFields.h"
+
+#include <KeldrinCore/Base32.h>
+#include <KeldrinCore/Wipe.h>
+
+namespace KeldrinCore::ExportFields {
+
+QString algorithmName(OtpAlgorithm algorithm)
+{
+    switch (effective(algorithm)) {
+    case OtpAlgorithm::sha256:
+        return QStringLiteral("SHA256");
+    case OtpAlgorithm::sha512:
+        return QStringLiteral("SHA512");
+    default:
+        return QStringLiteral("SHA1");
+    }
+}
+
+QString secret(const QString& stored)
+{
+    auto bytes = Base32::decode(stored);
+    if (!bytes)
+        return stored;
+    QString text = Base32::encode(*bytes);
+    wipe(*bytes);
+    return text;
+}
+
+}  // namespace KeldrinCore::ExportFields

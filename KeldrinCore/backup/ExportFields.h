@@ -1,0 +1,15 @@
+#pragma once
+
+#include <KeldrinCore/Models.h>
+
+#include <QString>
+
+// How Keldrin's accounts are stated when they leave.
+namespace KeldrinCore::ExportFields {
+
+// "SHA1", "SHA256" or "SHA512": the algorithm Keldrin computes the codes with.
+QString algorithmName(OtpAlgorithm algorithm);
+// The secret in canonical Base32 (upper case, no padding); as stored when it does not decode.
+QString secret(const QString& stored);
+
+}  // namespace KeldrinCore::ExportFields

@@ -1,0 +1,296 @@
+import QtQuick
+import QtTest
+import QtQuick.Controls.Basic
+import Keldrin
+
+// "导出账号…": the owner asked again, the three ways out, the transfer codes read back from the
+// screen, and nothing left once the app locks.
+TestCase {
+    id: test
+    name: "Export"
+    width: 560
+    height: 700
+    when: windowShown
+    visible: true
+
+    Component { id: contentView; ContentView { width: 420; height: 640 } }
+
+    property var view: null
+
+    function init() {
+        Fixture.answerPrompts = true
+        AppState.lock()
+        Theme.dark = false
+    }
+
+    function cleanup() {
+        Fixture.stopPortal()
+        view = null
+        AppState.lock()
+    }
+
+    function open(set) {
+        verify(Fixture.store(set))
+        if (view)
+            view.destroy()
+        view = createTemporaryObject(contentView, test)
+        verify(view)
+        tryVerify(() => !AppState.locked && !AppState.busy, 10000)
+        tryVerify(() => !find("lockLayer").active, 2000)
+    }
+
+    // The prompt and the sheet are popups: their items lie outside the view's own tree.
+    function find(name) {
+        const found = findChild(view, name)
+        if (found)
+            return found
+        for (const root of ["exportSheetRoot", "reauthPrompt"]) {
+            const popup = findChild(view, root)
+            const inside = popup ? findChild(popup.contentItem ? popup.contentItem : popup, name) : null
+            if (inside)
+                return inside
+        }
+        return null
+    }
+
+    function openSheet() {
+        view.forceActiveFocus()
+        keyClick(Qt.Key_E, Qt.ControlModifier)
+        tryVerify(() => AppState.isExporting, 10000, "the owner's answer opens the sheet")
+        tryVerify(() => find("exportPanel") !== null, 2000)
+        waitForRendering(view)
+        wait(150)
+        return find("exportSheetRoot")
+    }
+
+    function shoot(name) {
+        waitForRendering(view)
+        const image = grabImage(view)
+        image.save(Fixture.screenshotDir + "/" + name + "-" + view.width + (Theme.dark ? "-dark" : "-light") + ".png")
+    }
+
+    function today() {
+        const d = new Date()
+        return d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0")
+    }
+
+    function test_menuItemFollowsTheLock() {
+        Fixture.answerPrompts = false
+        verify(Fixture.store("list"))
+        view = createTemporaryObject(contentView, test)
+        compare(find("exportItem").text, "导出账号…")
+        compare(find("exportItem").enabled, false)
+        AppState.requestExport()
+        wait(200)
+        compare(AppState.isExporting, false)
+        AppState.authPrompt.cancel()
+        tryVerify(() => !AppState.busy, 5000)
+        Fixture.answerPrompts = true
+        AppState.unlock()
+        tryVerify(() => !AppState.locked, 10000)
+        compare(find("exportItem").enabled, true)
+    }
+
+    // A wrong password, then a cancel: the sheet never opens.
+    function test_refusedOwnerOpensNothing() {
+        open("list")
+        Fixture.answerPrompts = false
+        view.forceActiveFocus()
+        keyClick(Qt.Key_E, Qt.ControlModifier)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        const prompt = findChild(view, "reauthPrompt")
+        tryVerify(() => prompt.visible)
+        compare(find("reauthReason").text, "导出账号需要验证身份")
+        const field = find("reauthPassword")
+        compare(field.echoMode, TextInput.Password)
+        field.text = "not the password"
+        field.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryVerify(() => find("reauthNotice").text === "密码错误，请重试", 5000)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        compare(AppState.isExporting, false)
+        shoot("export-reauth-wrong")
+        mouseClick(find("reauthCancel"))
+        tryVerify(() => !AppState.authPrompt.active, 5000)
+        wait(300)
+        compare(AppState.isExporting, false)
+        verify(!prompt.visible)
+        compare(findChild(view, "exportSheetRoot"), null)
+        // Escape in the field cancels as well.
+        keyClick(Qt.Key_E, Qt.ControlModifier)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        find("reauthPassword").forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !AppState.authPrompt.active, 5000)
+        wait(300)
+        compare(AppState.isExporting, false)
+        // Locking while the owner is asked answers no.
+        keyClick(Qt.Key_E, Qt.ControlModifier)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        AppState.lock()
+        wait(500)
+        compare(AppState.isExporting, false)
+        compare(findChild(view, "exportSheetRoot"), null)
+        // The lock overlay's own question, left unanswered, would keep the next unlock waiting.
+        tryVerify(() => AppState.authPrompt.asking && AppState.busy, 5000)
+        AppState.authPrompt.cancel()
+        tryVerify(() => !AppState.busy, 5000)
+    }
+
+    function test_encryptedBackup() {
+        open("list")
+        compare(find("backupText").text, "· 尚未备份")
+        const sheet = openSheet()
+        compare(findChild(sheet, "choiceEncrypted").title, "加密备份")
+        compare(Fixture.accessibleName(findChild(sheet, "choiceMigration")), "迁移到手机")
+        verify(findChild(sheet, "choiceEncrypted").activeFocus, "the first choice has the keyboard")
+        keyClick(Qt.Key_Return)
+        const password = findChild(sheet, "backupPassword")
+        const repeat = findChild(sheet, "backupPasswordRepeat")
+        const save = findChild(sheet, "saveBackup")
+        const problem = findChild(sheet, "passwordProblem")
+        verify(password.activeFocus)
+        keyClick(Qt.Key_S); keyClick(Qt.Key_H); keyClick(Qt.Key_O); keyClick(Qt.Key_R); keyClick(Qt.Key_T)
+        compare(problem.text, "密码至少需要 8 个字符")
+        compare(save.enabled, false)
+        password.text = "correct horse 电池"
+        repeat.text = "correct horse"
+        compare(problem.text, "两次输入的密码不一致")
+        compare(save.enabled, false)
+        shoot("export-password-mismatch")
+
+        // The save dialog is cancelled: nothing written, the form stays.
+        repeat.text = "correct horse 电池"
+        compare(problem.visible, false)
+        verify(save.enabled)
+        verify(Fixture.startPortal(["--cancel"]))
+        mouseClick(save)
+        verify(Fixture.portalRequest().startsWith("SaveFile "))
+        wait(400)
+        compare(findChild(sheet, "exportBanner").visible, false)
+        compare(password.text, "correct horse 电池")
+        compare(find("backupText").text, "· 尚未备份")
+        Fixture.stopPortal()
+        const target = Fixture.scratchUrl("backup.json")
+        verify(Fixture.startPortal([target]))
+        mouseClick(save)
+        compare(Fixture.portalRequest(), "SaveFile title=保存加密备份 current_name=keldrin-backup-" + today() + ".json")
+        const banner = findChild(sheet, "exportBanner")
+        tryVerify(() => banner.visible, 15000)
+        compare(banner.text, "已导出 4 个账号。请记住备份密码：没有它无法恢复。")
+        compare(Fixture.fileMode(target), 0x600)
+        compare(Fixture.accountsInFile(target, "correct horse 电池"), 3)  // Keldrin keeps what it can compute
+        compare(Fixture.accountsInFile(target, "wrong"), -2)
+        compare(password.text, "")
+        compare(repeat.text, "")
+        compare(find("backupText").text, "· 上次备份：" + today())
+        shoot("export-encrypted-done")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !AppState.isExporting)
+    }
+
+    function test_linksOnlyAfterTheWarning() {
+        open("list")
+        const reminder = find("backupText").text
+        const sheet = openSheet()
+        const target = Fixture.scratchUrl("links.txt")
+        verify(Fixture.startPortal([target]))
+        mouseClick(findChild(sheet, "choiceLinks"))
+        const warning = findChild(sheet, "linksWarning")
+        tryVerify(() => warning.opened)
+        compare(warning.message, "文件中的密钥没有加密：任何拿到这个文件的人都能生成你的验证码。")
+        shoot("export-links-warning")
+        mouseClick(findChild(warning, "cancelLinks"))
+        tryVerify(() => !warning.visible)
+        compare(Fixture.fileMode(target), -1)
+        mouseClick(findChild(sheet, "choiceLinks"))
+        tryVerify(() => warning.opened)
+        mouseClick(findChild(warning, "confirmLinks"))
+        compare(Fixture.portalRequest(), "SaveFile title=导出链接 current_name=keldrin-links-" + today() + ".txt")
+        tryVerify(() => Fixture.fileMode(target) !== -1, 5000)
+        compare(Fixture.fileMode(target), 0x600)
+        compare(Fixture.accountsInFile(target, ""), 3)
+        // A plain list is no backup: the reminder stays.
+        compare(find("backupText").text, reminder)
+    }
+
+    // Every page read back from a screenshot with zxing-cpp, at the narrowest and widest window.
+    function test_transferCodesReadFromTheScreen_data() {
+        return [ { tag: "380 light", width: 380, dark: false }, { tag: "560 dark", width: 560, dark: true } ]
+    }
+    function test_transferCodesReadFromTheScreen(data) {
+        Theme.dark = data.dark
+        open("export")
+        view.width = data.width
+        const sheet = openSheet()
+        mouseClick(findChild(sheet, "choiceMigration"))
+        const left = findChild(sheet, "leftOut")
+        compare(left.text, "以下账号无法迁移到手机：Slow · minute（周期不是 30 秒）")
+        const code = findChild(sheet, "migrationCode")
+        verify(code.width >= 4 * 25, "four pixels a module at least")
+        verify(code.x >= 0 && code.x + code.width <= sheet.width)
+        const pages = code.session.pageCount
+        verify(pages >= 2)
+        let labels = []
+        for (let page = 0; page < pages; ++page) {
+            compare(findChild(sheet, "pageText").text, "第 " + (page + 1) + "/" + pages + " 张")
+            shoot("export-code-" + (page + 1))
+            const path = Fixture.screenshotDir + "/export-code-" + (page + 1) + "-" + view.width + (Theme.dark ? "-dark" : "-light") + ".png"
+            const read = Fixture.readTransferCode(path)
+            verify(read.startsWith((page + 1) + "/" + pages + ": "), read)
+            const zbar = Fixture.readTransferCodeWithZbar(path)
+            if (zbar !== "unavailable")
+                compare(zbar, read)
+            labels = labels.concat(read.substring(read.indexOf(": ") + 2).split(", "))
+            keyClick(Qt.Key_Right)
+        }
+        compare(findChild(sheet, "pageText").text, "第 " + pages + "/" + pages + " 张")
+        keyClick(Qt.Key_Left)
+        compare(findChild(sheet, "pageText").text, "第 " + (pages - 1) + "/" + pages + " 张")
+        compare(labels.length, 15)
+        compare(labels[0], "用户1@例子.中国")
+        compare(labels[14], "x:y%z")
+
+        // Locking closes the sheet and takes the codes with it.
+        const session = code.session
+        AppState.lock()
+        tryVerify(() => !AppState.isExporting)
+        tryVerify(() => findChild(view, "exportSheetRoot") === null, 2000)
+    }
+
+    function test_zz_screenshots_data() {
+        return [
+            { tag: "380 light", width: 380, dark: false }, { tag: "380 dark", width: 380, dark: true },
+            { tag: "560 light", width: 560, dark: false }, { tag: "560 dark", width: 560, dark: true },
+        ]
+    }
+    function test_zz_screenshots(data) {
+        Theme.dark = data.dark
+        open("list")
+        view.width = data.width
+        shoot("export-footer")
+        Fixture.answerPrompts = false
+        AppState.requestExport()
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        wait(150)
+        shoot("export-reauth")
+        AppState.authPrompt.submit(Fixture.pamPassword())
+        tryVerify(() => AppState.isExporting, 10000)
+        const sheet = find("exportSheetRoot")
+        wait(150)
+        shoot("export-choices")
+        mouseClick(findChild(sheet, "choiceEncrypted"))
+        findChild(sheet, "backupPassword").text = "12345678"
+        wait(50)
+        shoot("export-encrypted")
+        AppState.isExporting = false
+        tryVerify(() => findChild(view, "exportSheetRoot") === null, 2000)
+        Fixture.answerPrompts = true
+        AppState.requestExport()
+        tryVerify(() => AppState.isExporting, 10000)
+        wait(150)
+        mouseClick(findChild(find("exportSheetRoot"), "choiceMigration"))
+        wait(100)
+        shoot("export-migration")
+    }
+}

@@ -40,7 +40,7 @@ Dialog {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: alert.title
         Accessible.description: alert.message
-        Text {
+        ReadText {
             objectName: "alertTitle"
             Layout.fillWidth: true
             text: alert.title
@@ -51,7 +51,7 @@ Dialog {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
-        Text {
+        ReadText {
             objectName: "alertMessage"
             Layout.fillWidth: true
             Layout.topMargin: 6

@@ -23,9 +23,9 @@ MenuItem {
     // The control's own press action does nothing in this Qt version.
     Accessible.onPressAction: if (enabled) triggered()
 
-    readonly property color textColor: !enabled ? Theme.tertiary
+    readonly property color textColor: !enabled ? Theme.placeholder
                                       : highlighted ? "white"
-                                      : destructive ? Theme.red : Theme.primary
+                                      : destructive ? Theme.redText : Theme.primary
 
     contentItem: Item {
         implicitWidth: label.implicitWidth + (item.keys !== "" ? 28 + shortcut.implicitWidth : 0)
@@ -48,7 +48,7 @@ MenuItem {
     }
     background: Rectangle {
         radius: 5
-        readonly property color fill: item.destructive ? Theme.red : Theme.accent
+        readonly property color fill: item.destructive ? Theme.destructiveFill : Theme.accent
         color: item.highlighted && item.enabled ? fill : "transparent"
     }
 }

@@ -13,6 +13,8 @@ Item {
     implicitWidth: 24
     implicitHeight: 24
     Accessible.role: Accessible.Button
+    // Behind the lock screen, the sheet or an alert: out of reach.
+    Accessible.ignored: !enabled || !visible
     Accessible.name: help
     Accessible.onPressAction: if (enabled) button.activated()
     activeFocusOnTab: true

@@ -35,7 +35,7 @@ Button {
     }
     background: Rectangle {
         radius: button.small ? 6 : Theme.controlRadius - 1
-        readonly property color fill: button.destructive ? Theme.red : Theme.accent
+        readonly property color fill: button.destructive ? Theme.destructiveFill : Theme.accent
         color: button.filled
                ? Theme.withAlpha(fill, button.enabled ? (button.down ? 0.8 : 1) : 0.4)
                : (button.down ? Theme.subtleFill : Theme.field)

@@ -12,8 +12,9 @@ QtObject {
     readonly property real codeSize: 26
 
     readonly property color accent: Qt.rgba(0.298, 0.353, 0.886, 1)
-    // Text and icons in the accent colour: lighter in the dark, to read at 4.5 : 1 or better.
-    readonly property color accentText: dark ? Qt.rgba(0.544, 0.580, 0.926, 1) : accent
+    // Text and icons in the accent colour: darker in the light and lighter in the dark, to read
+    // at 4.5 : 1 or better on the canvas and on the accent's own washes.
+    readonly property color accentText: dark ? Qt.rgba(0.544, 0.580, 0.926, 1) : Qt.rgba(0.238, 0.282, 0.709, 1)
     readonly property color card: dark ? Qt.rgba(1, 1, 1, 0.055) : Qt.rgba(1, 1, 1, 0.98)
     readonly property color cardHover: dark ? Qt.rgba(1, 1, 1, 0.095) : Qt.rgba(1, 1, 1, 1)
     readonly property color field: dark ? Qt.rgba(1, 1, 1, 0.055) : Qt.rgba(1, 1, 1, 0.92)
@@ -26,13 +27,21 @@ QtObject {
     // Menus, alerts and help texts float above the window.
     readonly property color popover: dark ? "#323234" : "#fcfcfc"
 
-    // Label colours in decreasing emphasis, and the warning orange.
+    // Label colours in decreasing emphasis. Every text a person must read is at least 4.5 : 1 on
+    // the canvas, a card or a faint fill, so even the quietest label keeps that; only
+    // placeholders and disabled text are fainter.
     readonly property color primary: dark ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(0, 0, 0, 0.85)
-    readonly property color secondary: dark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
-    readonly property color tertiary: dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.26)
+    readonly property color secondary: dark ? Qt.rgba(1, 1, 1, 0.68) : Qt.rgba(0, 0, 0, 0.66)
+    readonly property color tertiary: dark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.6)
+    readonly property color placeholder: dark ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0, 0, 0, 0.3)
     readonly property color quaternary: dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1)
+    // The warning orange and the red of errors and deleting, as fills and rings; as text they
+    // take the readable variants below, and white text sits on `destructiveFill`.
     readonly property color orange: dark ? "#ff9f0a" : "#ff9500"
     readonly property color red: dark ? "#ff453a" : "#ff3b30"
+    readonly property color orangeText: dark ? "#ff9f0a" : "#a84d00"
+    readonly property color redText: dark ? "#ff7b73" : "#c4001a"
+    readonly property color destructiveFill: dark ? "#c9342a" : "#c4001a"
 
     // Sizes are given in pixels at 96 dpi; fonts take points.
     function pt(px) { return px * 0.75 }

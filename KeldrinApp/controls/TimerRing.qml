@@ -13,7 +13,7 @@ CountdownRing {
     clock: RingClock
     font.pointSize: Theme.pt(9)
     font.weight: Font.DemiBold
-    labelColor: urgent ? Theme.orange : Theme.secondary
+    labelColor: urgent ? Theme.orangeText : Theme.secondary
     lineWidth: 2
     color: arcColor
     trackColor: Theme.primaryTint(0.09)

@@ -89,6 +89,8 @@ void ImportSession::setTab(ImportTab::Tab tab)
         return;
     m_tab = tab;
     emit tabChanged();
+    // An error belongs to what was tried on the tab left behind.
+    clearError();
 }
 
 void ImportSession::setBanner(const QString& errorText, const QString& statusText)

@@ -80,6 +80,8 @@ public:
     Q_INVOKABLE void importBackup();
     // Neither the desktop nor Qt could show a file chooser.
     Q_INVOKABLE void chooserFailed() { setErrorText(noChooserText); }
+    // The text the error was about has changed: the error goes, the progress line stays.
+    Q_INVOKABLE void clearError() { setErrorText(QString()); }
 
 signals:
     void stateChanged();

@@ -8,6 +8,7 @@
 #include <KeldrinCore/TOTP.h>
 #include <KeldrinCore/Wipe.h>
 #include <platform/Clipboard.h>
+#include <platform/SystemLanguage.h>
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -37,6 +38,8 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
 {
     m_model.setNow(m_now);
     m_touchIDAvailable = Biometrics::touchIDAvailable();
+    // Before the first authentication: its prompts and messages come in Chinese.
+    Platform::SystemLanguage::speakChinese();
     Biometrics::setPrompter(&m_authPrompt);
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -254,9 +257,11 @@ void AppState::unlock()
         } catch (...) {
         }
         if (result.status != AuthResult::Status::authenticated) {
+            // Our own line; the system's words only where it speaks the interface's language.
             if (result.status == AuthResult::Status::unavailable)
-                setUnlockProblem(result.detail.isEmpty() ? authUnavailableMessage
-                                                         : authUnavailableMessage + QLatin1Char('\n') + result.detail);
+                setUnlockProblem(!Platform::SystemLanguage::isChinese(result.detail)
+                                     ? authUnavailableMessage
+                                     : authUnavailableMessage + QLatin1Char('\n') + result.detail);
             setBusy(false);
             return;
         }
@@ -400,9 +405,13 @@ int AppState::add(const QList<Account>& incoming)
     if (m_locked || m_readOnly)
         return 0;
     AccountList list(m_accounts);
+    const qsizetype shownBefore = m_searchQuery.isEmpty() ? 0 : filteredAccounts().size();
     const int added = list.add(incoming);
     if (added > 0)
         persist(list.accounts());
+    // An account that came in while the search hides it is shown: the search goes.
+    if (added > 0 && !m_searchQuery.isEmpty() && filteredAccounts().size() - shownBefore < added)
+        setSearchQuery(QString());
     return added;
 }
 

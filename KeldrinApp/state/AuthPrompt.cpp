@@ -1,10 +1,21 @@
 #include "AuthPrompt.h"
 
+#include <platform/SystemLanguage.h>
+
 namespace Platform {
 
 using KeldrinCore::AuthRequest;
 
 const QString AuthPrompt::wrongPasswordText = QStringLiteral("密码错误，请重试");
+const QString AuthPrompt::passwordLabel = QStringLiteral("密码");
+
+QString AuthPrompt::label() const
+{
+    QString text = m_request.message.trimmed();
+    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
+        text = text.chopped(1).trimmed();
+    return SystemLanguage::isChinese(text) ? text : passwordLabel;
+}
 
 void AuthPrompt::ask(const AuthRequest& request, KeldrinCore::AuthReply reply)
 {

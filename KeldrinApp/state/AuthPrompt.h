@@ -20,6 +20,7 @@ class AuthPrompt : public KeldrinCore::AuthPrompter {
     Q_PROPERTY(bool secret READ secret NOTIFY changed)
     Q_PROPERTY(QString reason READ reason NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(bool noticeIsError READ noticeIsError NOTIFY changed)
     Q_PROPERTY(QString fallbackLabel READ fallbackLabel NOTIFY changed)
@@ -33,6 +34,9 @@ public:
     bool secret() const { return m_request.kind != KeldrinCore::AuthRequest::Kind::text; }
     QString reason() const { return m_request.reason; }
     QString message() const { return m_request.message; }
+    // What the question asks for, to show above the field and to name it: the system's own
+    // words when they are Chinese, without their closing colon, else "密码".
+    QString label() const;
     QString notice() const { return m_notice; }
     bool noticeIsError() const { return m_noticeIsError; }
     // Shown while no password is asked for (a fingerprint is), as the way back to the password.
@@ -49,6 +53,7 @@ public:
     void finished(bool authenticated) override;
 
     static const QString wrongPasswordText;  // "密码错误，请重试"
+    static const QString passwordLabel;      // "密码"
 
 signals:
     void changed();

@@ -30,6 +30,15 @@ Item {
     readonly property bool dragging: cardArea.dragging
     // The pointer's position in the window while dragging; `grab` is where it holds the card.
     signal dragStarted(real grab)
+    // The card took the keyboard focus.
+    signal focused()
+    function takeFocus() { card.forceActiveFocus() }
+    // The row's menu, opened from the keyboard at the card; the focus comes back when it closes.
+    property bool menuFromKeyboard: false
+    function openMenuFromKeyboard() {
+        menuFromKeyboard = true
+        rowMenu().popup(12, card.height / 2)
+    }
     signal dragMoved(real windowY)
     signal dragEnded()
     // Moves the row aside while another one is dragged past it.
@@ -109,14 +118,48 @@ Item {
         Behavior on border.color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
 
         Accessible.role: Accessible.Button
-        Accessible.name: row.displayName + "，验证码 " + row.code
-        Accessible.description: "点按复制"
+        Accessible.name: row.displayName + "，验证码 " + (row.unsupported ? row.formattedCode : row.code)
+        Accessible.description: row.counterBased ? "点按复制；按加号生成下一个" : "点按复制"
         Accessible.onPressAction: row.copyCode()
-        activeFocusOnTab: !row.lifted
-        Keys.onSpacePressed: row.copyCode()
-        Keys.onReturnPressed: row.copyCode()
-        Keys.onMenuPressed: row.rowMenu().popup(12, card.height / 2)
+        Accessible.ignored: !enabled
+        // The list moves the focus between its rows; Tab goes past them.
+        activeFocusOnTab: false
+        onActiveFocusChanged: if (activeFocus) row.focused()
+        // The window's menu keys open this row's menu while it has the focus.
+        Keys.onShortcutOverride: event => event.accepted = row.opensMenu(event)
+        Keys.onPressed: event => {
+            const control = event.modifiers & Qt.ControlModifier
+            if (row.opensMenu(event)) {
+                row.openMenuFromKeyboard()
+            } else if (row.counterBased && (event.key === Qt.Key_Plus
+                                            || (control && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)))) {
+                row.advanceCounter()
+            } else if (!control && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                    || event.key === Qt.Key_Space)) {
+                row.copyCode()
+            } else if (event.key === Qt.Key_Delete && event.modifiers === Qt.NoModifier) {
+                AppState.requestDelete(row.accountId)
+            } else {
+                return
+            }
+            event.accepted = true
+        }
         FocusRing { targetRadius: Theme.cardRadius }
+
+        // The seconds left, for a screen reader to ask for: a value read when asked, so that
+        // nothing is announced as the clock runs.
+        ProgressBar {
+            objectName: "secondsLeft"
+            anchors.fill: parent
+            visible: !row.counterBased && !row.unsupported
+            from: 0
+            to: row.step
+            value: row.remaining
+            background: null
+            contentItem: null
+            Accessible.name: "剩余秒数"
+            Accessible.ignored: !enabled || !visible
+        }
 
         MouseArea {
             id: cardArea
@@ -296,7 +339,9 @@ Item {
                         anchors.centerIn: parent
                         spacing: 4
                         Icon { name: "checkmark"; size: 9; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
-                        Text {
+                        ReadText {
+                            objectName: "copiedText"
+                            alert: true
                             text: "已复制"
                             font.pointSize: Theme.pt(10)
                             font.weight: Font.Medium
@@ -336,6 +381,9 @@ Item {
         }
     }
 
+    function opensMenu(event) {
+        return event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)
+    }
     // Made on first use: most rows never open theirs, and a menu each costs memory all day.
     property AppMenu menu: null
     function rowMenu() {
@@ -347,6 +395,11 @@ Item {
         id: rowMenuComponent
         AppMenu {
             objectName: "rowMenu"
+            onClosed: {
+                if (row.menuFromKeyboard && !AppState.hasDeleteCandidate)
+                    card.forceActiveFocus()
+                row.menuFromKeyboard = false
+            }
             AppMenuItem {
                 objectName: "copyItem"
                 text: "复制验证码"

@@ -23,7 +23,7 @@ Rectangle {
         model: list.lines
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: view.contentHeight > view.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
-        delegate: Text {
+        delegate: ReadText {
             required property string modelData
             width: view.width - 10
             height: list.rowHeight
@@ -33,8 +33,6 @@ Rectangle {
             text: modelData
             font.pointSize: Theme.pt(11)
             color: list.textColor
-            Accessible.role: Accessible.StaticText
-            Accessible.name: modelData
         }
     }
 }

@@ -28,7 +28,7 @@ Item {
     Rectangle {
         objectName: "viewfinder"
         anchors.centerIn: parent
-        visible: !camera.denied
+        visible: !camera.denied && camera.hasCamera
         width: 168
         height: 168
         radius: 10
@@ -37,23 +37,44 @@ Item {
         border.color: Qt.rgba(1, 1, 1, 0.9)
     }
 
+    // Without a camera there is no picture to wait for: say so.
+    Column {
+        objectName: "noCamera"
+        anchors.centerIn: parent
+        visible: !camera.hasCamera && !camera.denied
+        spacing: 8
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "video.slash"; size: 24; color: Qt.rgba(1, 1, 1, 0.6) }
+        ReadText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "未找到摄像头"
+            font.pointSize: Theme.pt(12)
+            color: Qt.rgba(1, 1, 1, 0.85)
+        }
+        ReadText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "可以改用截图、链接或手动添加"
+            font.pointSize: Theme.pt(10)
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+    }
+
     Column {
         objectName: "cameraDenied"
         anchors.centerIn: parent
         visible: camera.denied
         spacing: 8
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "video.slash"; size: 24; color: Qt.rgba(1, 1, 1, 0.6) }
-        Text {
+        ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "无法访问摄像头"
             font.pointSize: Theme.pt(12)
             color: Qt.rgba(1, 1, 1, 0.85)
         }
-        Text {
+        ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "请在系统设置中允许 Keldrin 使用摄像头"
             font.pointSize: Theme.pt(10)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Qt.rgba(1, 1, 1, 0.7)
         }
     }
 

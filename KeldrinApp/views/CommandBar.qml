@@ -8,6 +8,8 @@ Item {
     property bool pinned: false
     readonly property alias searchField: searchField
     signal pinToggled()
+    // Escape in an empty search field: the keyboard moves on from it.
+    signal searchLeft()
     height: 44
 
     Row {
@@ -48,13 +50,23 @@ Item {
                 leftPadding: 0
                 rightPadding: 0
                 placeholderText: "搜索"
-                placeholderTextColor: Theme.tertiary
+                placeholderTextColor: Theme.placeholder
                 color: Theme.primary
                 font.pointSize: Theme.pt(12)
                 background: null
                 text: AppState.searchQuery
                 onTextEdited: AppState.searchQuery = text
                 Accessible.name: "搜索"
+                Accessible.searchEdit: true
+                Accessible.description: placeholderText
+                Accessible.ignored: !enabled
+                // The first Escape clears the search, the second leaves the field.
+                Keys.onEscapePressed: event => {
+                    if (AppState.searchQuery !== "")
+                        AppState.searchQuery = ""
+                    else
+                        bar.searchLeft()
+                }
             }
             Icon {
                 id: clear
@@ -69,6 +81,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: "清除"
                 Accessible.onPressAction: AppState.searchQuery = ""
+                Accessible.ignored: !enabled || !visible
                 activeFocusOnTab: true
                 Keys.onSpacePressed: AppState.searchQuery = ""
                 Keys.onReturnPressed: AppState.searchQuery = ""

@@ -12,6 +12,44 @@ Rectangle {
     color: Theme.canvas
     property bool pinned: false
     readonly property alias searchField: commandBar.searchField
+    // The lock screen, the sheet or an alert is up: what lies behind takes no focus and is not
+    // exposed to screen readers.
+    readonly property bool layerUp: AppState.locked || AppState.isImporting
+                                    || deleteDialog.visible || errorDialog.visible
+
+    // Where the keyboard starts when the window opens up: the first row, else the search field.
+    function focusStart() {
+        if (list.count > 0)
+            list.focusRow(0)
+        else
+            commandBar.searchField.forceActiveFocus()
+    }
+    // The last item behind the layers that had the keyboard: it gets it back when they close.
+    property Item lastFocus: null
+    function giveFocusBack() {
+        if (lastFocus && lastFocus.visible)
+            lastFocus.forceActiveFocus()
+        else if (!AppState.locked)
+            focusStart()
+    }
+    Connections {
+        target: root.Window
+        function onActiveFocusItemChanged() {
+            for (let p = root.Window.activeFocusItem; p; p = p.parent) {
+                if (p === background) {
+                    root.lastFocus = root.Window.activeFocusItem
+                    return
+                }
+            }
+        }
+    }
+    Connections {
+        target: AppState
+        function onLockedChanged() {
+            if (!AppState.locked)
+                Qt.callLater(root.focusStart)
+        }
+    }
 
     Binding {
         target: RingClock
@@ -61,8 +99,19 @@ Rectangle {
     }
     Shortcut {
         sequence: "Ctrl+F"
-        enabled: !AppState.locked && !AppState.isImporting
+        enabled: !root.layerUp
         onActivated: commandBar.searchField.forceActiveFocus()
+    }
+    // Desktop habit: Ctrl+W closes the window, Ctrl+Q quits.
+    Shortcut {
+        objectName: "closeShortcut"
+        sequence: "Ctrl+W"
+        onActivated: root.Window.window.close()
+    }
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        onActivated: Qt.quit()
     }
 
     AppMenu {
@@ -92,13 +141,24 @@ Rectangle {
     }
 
     Column {
+        id: background
+        objectName: "background"
         anchors.fill: parent
+        enabled: !root.layerUp
+        // Under the opaque lock screen there is nothing to see or reach.
+        visible: !AppState.locked || lockLayer.opacity < 1
 
         CommandBar {
             id: commandBar
             width: parent.width
             pinned: root.pinned
             onPinToggled: root.togglePin()
+            onSearchLeft: {
+                if (list.count > 0)
+                    list.focusRow(list.focusIndex)
+                else
+                    commandBar.searchField.nextItemInFocusChain(true).forceActiveFocus()
+            }
         }
 
         Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
@@ -127,7 +187,7 @@ Rectangle {
                     size: 20
                     color: Theme.quaternary
                 }
-                Text {
+                ReadText {
                     objectName: "noResultsText"
                     width: parent.width - 2 * Theme.hPad
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -142,6 +202,7 @@ Rectangle {
 
             ReorderableList {
                 id: list
+                objectName: "rows"
                 anchors.fill: parent
             }
         }
@@ -185,13 +246,7 @@ Rectangle {
         closePolicy: Popup.NoAutoClose
         visible: AppState.isImporting
         background: null
-        property Item returnFocus: null
-        onAboutToShow: returnFocus = root.Window.activeFocusItem
-        onClosed: {
-            if (returnFocus)
-                returnFocus.forceActiveFocus()
-            returnFocus = null
-        }
+        onClosed: Qt.callLater(root.giveFocusBack)
         contentItem: Loader {
             focus: true
             active: AppState.isImporting
@@ -211,8 +266,26 @@ Rectangle {
         title: "删除这个账号？"
         message: "「" + AppState.deleteCandidateName + "」删除后需要重新导入才能恢复。"
         visible: AppState.hasDeleteCandidate
-        onClosed: AppState.cancelDelete()
+        // The row asked about, to come back to or to its neighbour once it is gone.
+        property int row: -1
+        property bool deleted: false
+        onAboutToShow: {
+            row = list.focusIndex
+            deleted = false
+        }
+        // The safe answer first.
+        onOpened: cancelDelete.forceActiveFocus()
+        onClosed: {
+            AppState.cancelDelete()
+            Qt.callLater(() => {
+                if (list.count > 0)
+                    list.focusRow(Math.min(deleteDialog.row, list.count - 1))
+                else if (deleteDialog.deleted)
+                    root.focusStart()
+            })
+        }
         SheetButton {
+            id: cancelDelete
             objectName: "cancelDelete"
             Layout.fillWidth: true
             text: "取消"
@@ -224,6 +297,7 @@ Rectangle {
             text: "删除"
             destructive: true
             onClicked: {
+                deleteDialog.deleted = true
                 AppState.confirmDelete()
                 deleteDialog.close()
             }
@@ -237,8 +311,14 @@ Rectangle {
         title: "出错了"
         message: AppState.errorMessage
         visible: AppState.errorMessage !== ""
-        onClosed: AppState.errorMessage = ""
+        onOpened: dismissError.forceActiveFocus()
+        onClosed: {
+            AppState.errorMessage = ""
+            if (!AppState.isImporting && !deleteDialog.visible && !AppState.locked)
+                Qt.callLater(root.giveFocusBack)
+        }
         SheetButton {
+            id: dismissError
             objectName: "dismissError"
             Layout.fillWidth: true
             text: "好"

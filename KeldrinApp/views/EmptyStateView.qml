@@ -50,7 +50,7 @@ Item {
             Icon { anchors.centerIn: parent; name: "lock.shield.fill"; size: 26; color: "white" }
         }
         Item { width: 1; height: 15 }
-        Text {
+        ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "添加你的第一个账号"
             font.pointSize: Theme.pt(14)
@@ -58,7 +58,7 @@ Item {
             color: Theme.primary
         }
         Item { width: 1; height: 6 }
-        Text {
+        ReadText {
             objectName: "explanation"
             width: parent.width
             text: "支持 Google 验证器的迁移二维码，\n也可以用 Base32 密钥手动添加。"
@@ -87,6 +87,7 @@ Item {
                 rightPadding: 10
                 onClicked: AppState.openImport(ImportTab.Scan)
                 Accessible.name: "导入验证器"
+                Accessible.ignored: !enabled
                 background: Rectangle {
                     radius: 6
                     color: importButton.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent
@@ -114,6 +115,7 @@ Item {
                 rightPadding: 10
                 onClicked: AppState.openImport(ImportTab.Manual)
                 Accessible.name: "手动添加"
+                Accessible.ignored: !enabled
                 background: Rectangle {
                     radius: 6
                     color: manualButton.down ? Theme.subtleFill : Theme.field
@@ -132,7 +134,7 @@ Item {
             }
         }
         Item { width: 1; height: 13 }
-        Text {
+        ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "按 Ctrl+N 随时添加"
             font.pointSize: Theme.pt(10)

@@ -36,7 +36,7 @@ Rectangle {
             font.pointSize: Theme.pt(12)
             font.weight: Font.DemiBold
             // Darker than the system red on light backgrounds, so it reads at 4.5:1.
-            color: choice.warning ? (Theme.dark ? Theme.red : "#c9151e") : Theme.primary
+            color: choice.warning ? Theme.redText : Theme.primary
             wrapMode: Text.Wrap
         }
         Text {

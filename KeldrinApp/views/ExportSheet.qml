@@ -122,7 +122,7 @@ FocusScope {
                 Item {
                     width: parent.width
                     height: 13 + 22 + 11
-                    Text {
+                    ReadText {
                         anchors.left: parent.left
                         anchors.leftMargin: Theme.hPad
                         anchors.verticalCenter: closeButton.verticalCenter
@@ -204,7 +204,7 @@ FocusScope {
                     visible: session.choice === ExportSession.Encrypted
                     spacing: 8
                     readonly property string problem: session.passwordProblem(password.text, repeat.text)
-                    Text {
+                    ReadText {
                         width: parent.width
                         text: "备份文件用这个密码加密。导入时需要输入它。"
                         wrapMode: Text.Wrap
@@ -224,8 +224,9 @@ FocusScope {
                         placeholderText: "再次输入密码"
                         onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
-                    Text {
+                    ReadText {
                         objectName: "passwordProblem"
+                        alert: true
                         width: parent.width
                         // Shown once there is something to judge: a length while typing the
                         // first, a mismatch once the second is typed.
@@ -235,7 +236,7 @@ FocusScope {
                         visible: text !== ""
                         wrapMode: Text.Wrap
                         font.pointSize: Theme.pt(11)
-                        color: encryptedPage.problem === session.mismatchText ? (Theme.dark ? Theme.red : "#c9151e") : Theme.secondary
+                        color: encryptedPage.problem === session.mismatchText ? Theme.redText : Theme.secondary
                     }
                     RowLayout {
                         width: parent.width
@@ -261,17 +262,17 @@ FocusScope {
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.Migration
                     spacing: 8
-                    Text {
+                    ReadText {
                         objectName: "leftOut"
                         width: parent.width
                         text: session.leftText
                         visible: text !== ""
                         wrapMode: Text.Wrap
                         font.pointSize: Theme.pt(11)
-                        color: Theme.dark ? Theme.orange : "#9a5300"
+                        color: Theme.orangeText
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    ReadText {
                         width: parent.width
                         text: "在手机验证器中选择“导入账号”，依次扫描每张二维码。"
                         visible: session.pageCount > 0
@@ -302,7 +303,7 @@ FocusScope {
                             enabled: session.page > 0
                             onClicked: session.previousPage()
                         }
-                        Text {
+                        ReadText {
                             objectName: "pageText"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignHCenter
@@ -330,7 +331,7 @@ FocusScope {
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.Links
                     spacing: 8
-                    Text {
+                    ReadText {
                         width: parent.width
                         text: "文件中的密钥没有加密：任何拿到这个文件的人都能生成你的验证码。"
                         wrapMode: Text.Wrap

@@ -13,7 +13,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: "生成下一个验证码"
     Accessible.onPressAction: button.activated()
-    activeFocusOnTab: true
+    Accessible.ignored: !enabled
+    // Reached through its row: "+" or Ctrl+Return there, or the row's menu.
+    activeFocusOnTab: false
     Keys.onSpacePressed: button.activated()
     Keys.onReturnPressed: button.activated()
 

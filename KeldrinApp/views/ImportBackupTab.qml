@@ -66,14 +66,14 @@ Column {
                 size: 30
                 color: Theme.secondary
             }
-            Text {
+            ReadText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "拖入其他验证器的备份文件"
                 font.pointSize: Theme.pt(12)
                 font.weight: Font.Medium
                 color: Theme.primary
             }
-            Text {
+            ReadText {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -91,7 +91,7 @@ Column {
                     color: Theme.secondary
                     running: parent.visible
                 }
-                Text {
+                ReadText {
                     text: "正在读取…"
                     font.pointSize: Theme.pt(11)
                     color: Theme.secondary
@@ -110,7 +110,7 @@ Column {
     }
 
     // Which file, in which app's format.
-    Text {
+    ReadText {
         objectName: "backupFile"
         visible: tab.locked || tab.showing
         width: parent.width
@@ -155,7 +155,7 @@ Column {
                     color: Theme.secondary
                     running: parent.visible
                 }
-                Text {
+                ReadText {
                     objectName: "decrypting"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "正在解密…"
@@ -171,7 +171,7 @@ Column {
         visible: tab.showing
         width: parent.width
         spacing: 8
-        Text {
+        ReadText {
             objectName: "backupFound"
             text: "找到 " + tab.backup.names.length + " 个账号"
             font.pointSize: Theme.pt(12)
@@ -185,7 +185,7 @@ Column {
             lines: tab.backup.names
             textColor: Theme.primary
         }
-        Text {
+        ReadText {
             objectName: "backupSkippedTitle"
             visible: tab.backup.skipped.length > 0
             text: tab.backup.skipped.length + " 个无法导入"

@@ -7,7 +7,7 @@ Rectangle {
     property bool isError: false
     property alias text: label.text
     readonly property color tint: isError ? Theme.red : Theme.accent
-    readonly property color textTint: isError ? Theme.red : Theme.accentText
+    readonly property color textTint: isError ? Theme.redText : Theme.accentText
 
     objectName: isError ? "errorBanner" : "statusBanner"
     height: Math.max(32, label.implicitHeight + 16)
@@ -15,6 +15,8 @@ Rectangle {
     // An alert, so that a screen reader reads each new text as it comes.
     Accessible.role: Accessible.AlertMessage
     Accessible.name: label.text
+    onTextChanged: if (visible) ScreenReader.announce(banner)
+    onVisibleChanged: if (visible) ScreenReader.announce(banner)
 
     Row {
         anchors.left: parent.left

@@ -11,6 +11,8 @@ Item {
     implicitWidth: row.implicitWidth + 22
     implicitHeight: 30
     Accessible.role: Accessible.Button
+    // Behind the lock screen, the sheet or an alert: out of reach.
+    Accessible.ignored: !enabled || !visible
     Accessible.name: "导入"
     Accessible.onPressAction: if (enabled) chip.activated()
     activeFocusOnTab: true

@@ -20,7 +20,7 @@ Column {
     signal accepted()
     spacing: 4
 
-    Text {
+    ReadText {
         text: field.label
         font.pointSize: Theme.pt(11)
         font.weight: Font.Medium
@@ -34,7 +34,7 @@ Column {
         leftPadding: 9
         rightPadding: 9
         placeholderText: field.placeholder
-        placeholderTextColor: Theme.tertiary
+        placeholderTextColor: Theme.placeholder
         color: Theme.primary
         font.pointSize: Theme.pt(12)
         font.family: field.monospaced ? "monospace" : Qt.application.font.family
@@ -42,6 +42,7 @@ Column {
                           | (field.sensitive ? Qt.ImhSensitiveData : Qt.ImhNone)
         selectByMouse: true
         Accessible.name: field.label
+        Accessible.description: field.placeholder
         background: Rectangle {
             radius: Theme.controlRadius
             color: Theme.field

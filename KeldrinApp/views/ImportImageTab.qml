@@ -42,14 +42,14 @@ Item {
                 size: 30
                 color: zone.targeted ? Theme.accentText : Theme.secondary
             }
-            Text {
+            ReadText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "拖入二维码截图"
                 font.pointSize: Theme.pt(12)
                 font.weight: Font.Medium
                 color: Theme.primary
             }
-            Text {
+            ReadText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "账号较多时会分成多张，请依次导入"
                 font.pointSize: Theme.pt(11)

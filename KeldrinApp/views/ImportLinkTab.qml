@@ -12,7 +12,7 @@ Column {
     // The editor with room below it.
     readonly property real restingHeight: implicitHeight + 32
 
-    Text {
+    ReadText {
         text: "粘贴 otpauth-migration:// 或 otpauth:// 链接"
         font.pointSize: Theme.pt(11)
         color: Theme.secondary
@@ -39,17 +39,24 @@ Column {
                 selectByMouse: true
                 background: null
                 Accessible.name: "链接"
+                Accessible.description: placeholder.text
+                onTextChanged: tab.session.clearError()
+                // Links hold no tabs: Tab moves on, as in any other field.
+                Keys.onTabPressed: event => editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: event => editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             }
         }
         // Over the top-leading corner while the field is truly empty; clicks go through.
         Text {
+            id: placeholder
+            objectName: "placeholder"
             x: 13
             y: 13
             visible: editor.text.length === 0
             text: "otpauth-migration://offline?data=…"
             font.family: "monospace"
             font.pointSize: Theme.pt(11)
-            color: Theme.tertiary
+            color: Theme.placeholder
         }
     }
 

@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Keldrin
 
+// qmllint disable type
+// (Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.)
+
 // One time-based account typed in by hand.
 Column {
     id: tab
@@ -14,13 +17,17 @@ Column {
     // The form with its options closed; opened, they scroll rather than grow the sheet.
     readonly property real restingHeight: implicitHeight - (showAdvanced ? advancedOptions.height : 0) + 15
 
+    // Opened options push the add button down: it is scrolled back into view.
+    signal revealRequested(Item item)
+    onImplicitHeightChanged: if (showAdvanced) Qt.callLater(() => tab.revealRequested(addButton))
+
     function add() {
         if (tab.session.manualAddable(secret.text))
             tab.session.addManual(issuer.text, account.text, secret.text, tab.digits, tab.period)
     }
 
-    ImportField { id: issuer; objectName: "issuerField"; width: parent.width; label: "服务商"; placeholder: "例如 GitHub"; onAccepted: tab.add() }
-    ImportField { id: account; objectName: "accountField"; width: parent.width; label: "账号"; placeholder: "例如 alice@example.com"; onAccepted: tab.add() }
+    ImportField { id: issuer; objectName: "issuerField"; width: parent.width; label: "服务商"; placeholder: "例如 GitHub"; onAccepted: tab.add(); onTextChanged: tab.session.clearError() }
+    ImportField { id: account; objectName: "accountField"; width: parent.width; label: "账号"; placeholder: "例如 alice@example.com"; onAccepted: tab.add(); onTextChanged: tab.session.clearError() }
     ImportField {
         id: secret
         objectName: "secretField"
@@ -30,6 +37,7 @@ Column {
         monospaced: true
         sensitive: true
         onAccepted: tab.add()
+        onTextChanged: tab.session.clearError()
     }
 
     // Advanced options, collapsed at first.
@@ -41,11 +49,13 @@ Column {
             spacing: 5
             Accessible.role: Accessible.Button
             Accessible.name: "高级选项"
+            Accessible.description: tab.showAdvanced ? "已展开" : "已收起"
             Accessible.onPressAction: tab.showAdvanced = !tab.showAdvanced
             activeFocusOnTab: true
             Keys.onSpacePressed: tab.showAdvanced = !tab.showAdvanced
             Keys.onReturnPressed: tab.showAdvanced = !tab.showAdvanced
             Text {
+                objectName: "decoration"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "›"
                 rotation: tab.showAdvanced ? 90 : 0
@@ -95,7 +105,7 @@ Column {
         y: 6
         width: parent.width
         spacing: 10
-        Text {
+        ReadText {
             text: "密钥中的空格会自动忽略"
             font.pointSize: Theme.pt(10)
             color: Theme.tertiary
@@ -103,6 +113,7 @@ Column {
         }
         Item { Layout.fillWidth: true }
         SheetButton {
+            id: addButton
             objectName: "addManual"
             text: "添加"
             prominent: true

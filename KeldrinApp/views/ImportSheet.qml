@@ -11,6 +11,18 @@ FocusScope {
     id: sheet
     objectName: "importSheetRoot"
     focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "添加账号"
+
+    // The tab bar's tabs, in order.
+    readonly property var tabs: [
+        { tab: ImportTab.Scan, title: "扫描", icon: "camera" },
+        { tab: ImportTab.Image, title: "图片", icon: "photo" },
+        { tab: ImportTab.Link, title: "链接", icon: "link" },
+        { tab: ImportTab.Manual, title: "手动", icon: "square.and.pencil" },
+        { tab: ImportTab.Backup, title: "备份文件", icon: "doc.text" }
+    ]
+    readonly property int tabPosition: Math.max(0, tabs.findIndex(t => t.tab === session.tab))
 
     // Return that no field or button took: the current tab's main action.
     function defaultAction() {
@@ -87,10 +99,15 @@ FocusScope {
         // 8 clear of the window on each side, however narrow the window.
         width: Math.min(400, parent.width - 16)
         // As tall as its parts: the current tab at rest and the banner while it shows.
-        height: header.height + tabBar.height + divider.height + body.restingHeight
-                + (banner.visible ? banner.height : 0)
+        height: Math.min(parent.height - 16,
+                         header.height + tabBar.height + divider.height + body.restingHeight
+                         + (banner.visible ? banner.height : 0))
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.verticalCenter: parent.verticalCenter
+        // The top stays put as tabs and banners change the height, so the header never jumps:
+        // placed for the tallest tab with a banner, and kept inside the window.
+        readonly property real tallest: header.height + tabBar.height + divider.height + body.roomBelow + 32
+                                        + Math.max(...body.contents.map(c => c.restingHeight))
+        y: Math.max(8, Math.min(Math.round((parent.height - tallest) / 2), parent.height - 8 - height))
         radius: Theme.cardRadius
         color: Theme.canvas
         border.width: 0.6
@@ -120,7 +137,8 @@ FocusScope {
                 id: header
                 width: parent.width
                 height: 13 + 22 + 11
-                Text {
+                ReadText {
+                    objectName: "sheetTitle"
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.hPad
                     anchors.verticalCenter: closeButton.verticalCenter
@@ -170,18 +188,11 @@ FocusScope {
                     radius: 8.5
                     color: Theme.subtleFill
 
-                    readonly property var tabs: [
-                        { tab: ImportTab.Scan, title: "扫描", icon: "camera" },
-                        { tab: ImportTab.Image, title: "图片", icon: "photo" },
-                        { tab: ImportTab.Link, title: "链接", icon: "link" },
-                        { tab: ImportTab.Manual, title: "手动", icon: "square.and.pencil" },
-                        { tab: ImportTab.Backup, title: "备份文件", icon: "doc.text" }
-                    ]
-                    readonly property real cellWidth: (width - 4 - (tabs.length - 1) * 2) / tabs.length
+                    readonly property real cellWidth: (width - 4 - (sheet.tabs.length - 1) * 2) / sheet.tabs.length
 
                     // The selected tab's face, sliding between cells.
                     Rectangle {
-                        x: 2 + session.tab * (bar.cellWidth + 2)
+                        x: 2 + sheet.tabPosition * (bar.cellWidth + 2)
                         y: 2.5
                         width: bar.cellWidth
                         height: 26
@@ -190,7 +201,7 @@ FocusScope {
                         Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
                     }
                     Rectangle {
-                        x: 2 + session.tab * (bar.cellWidth + 2)
+                        x: 2 + sheet.tabPosition * (bar.cellWidth + 2)
                         y: 2
                         width: bar.cellWidth
                         height: 26
@@ -204,7 +215,7 @@ FocusScope {
                         y: 2
                         spacing: 2
                         Repeater {
-                            model: bar.tabs
+                            model: sheet.tabs
                             delegate: Item {
                                 required property var modelData
                                 readonly property bool selected: session.tab === modelData.tab
@@ -258,8 +269,9 @@ FocusScope {
                 id: body
                 objectName: "importBody"
                 property bool linkEditorFocused: linkContent.editorFocused
-                readonly property var current: [scanContent, imageContent, linkContent, manualContent,
-                                                 backupContent][session.tab]
+                // Each tab's content, by tab.
+                readonly property var contents: [scanContent, imageContent, linkContent, manualContent, backupContent]
+                readonly property var current: contents[session.tab]
                 width: parent.width
                 height: panel.height - y - (banner.visible ? banner.height : 0)
                 contentWidth: availableWidth
@@ -297,7 +309,7 @@ FocusScope {
                                 onCodeFound: (text) => session.ingest(text)
                             }
                         }
-                        Text {
+                        ReadText {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "将验证器二维码对准取景框"
                             font.pointSize: Theme.pt(11)
@@ -324,6 +336,7 @@ FocusScope {
                         width: parent.width
                         visible: session.tab === ImportTab.Manual
                         session: session
+                        onRevealRequested: item => sheet.reveal(item)
                     }
                     ImportBackupTab {
                         id: backupContent

@@ -12,6 +12,22 @@ Rectangle {
     color: Theme.canvas
     property bool didAutoPrompt: false
     readonly property var prompt: AppState.authPrompt
+    // Fading out after an unlock it is already out of reach.
+    enabled: AppState.locked
+
+    // The keyboard starts on the unlock button, and comes back to it whenever no question is open.
+    function focusUnlock() {
+        if (AppState.locked && !overlay.prompt.asking)
+            unlockButton.forceActiveFocus()
+    }
+    Connections {
+        target: AppState
+        function onBusyChanged() { overlay.focusUnlock() }
+    }
+    Connections {
+        target: overlay.prompt
+        function onChanged() { overlay.focusUnlock() }
+    }
 
     // Swallows every click and hover so nothing underneath can be reached.
     MouseArea {
@@ -30,6 +46,7 @@ Rectangle {
             return
         didAutoPrompt = true
         autoPrompt.start()
+        focusUnlock()
     }
     Timer {
         id: autoPrompt
@@ -65,7 +82,8 @@ Rectangle {
             Icon { anchors.centerIn: parent; name: "lock.fill"; size: 27; color: Theme.accent }
         }
         Item { width: 1; height: 16 }
-        Text {
+        ReadText {
+            objectName: "lockTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Keldrin 已锁定"
             font.pointSize: Theme.pt(14)
@@ -73,7 +91,7 @@ Rectangle {
             color: Theme.primary
         }
         Item { width: 1; height: 5 }
-        Text {
+        ReadText {
             objectName: "subtitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: AppState.touchIDAvailable ? "验证身份后显示验证码" : "输入设备密码后显示验证码"
@@ -127,8 +145,9 @@ Rectangle {
         }
 
         // Why the system could not ask, or the keyring stayed locked; the button tries again.
-        Text {
+        ReadText {
             objectName: "unlockProblem"
+            alert: true
             width: parent.width
             topPadding: 10
             text: AppState.unlockProblem
@@ -178,7 +197,8 @@ Rectangle {
                 y: 12
                 width: parent.width - 24
                 spacing: 8
-                Text {
+                ReadText {
+                    objectName: "promptReason"
                     width: parent.width
                     text: overlay.prompt.reason
                     visible: text !== ""
@@ -188,9 +208,10 @@ Rectangle {
                     font.weight: Font.Medium
                     color: Theme.primary
                 }
-                Text {
+                ReadText {
+                    objectName: "promptLabel"
                     width: parent.width
-                    text: overlay.prompt.message
+                    text: overlay.prompt.label
                     visible: overlay.prompt.asking && text !== ""
                     wrapMode: Text.Wrap
                     font.pointSize: Theme.pt(11)
@@ -202,6 +223,7 @@ Rectangle {
                     width: parent.width
                     visible: overlay.prompt.asking
                     echoMode: overlay.prompt.secret ? TextInput.Password : TextInput.Normal
+                    Accessible.name: overlay.prompt.label
                     passwordMaskDelay: 0
                     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     font.pointSize: Theme.pt(12)
@@ -227,24 +249,25 @@ Rectangle {
                         function onAsked() { answer.forceActiveFocus() }
                     }
                 }
-                Text {
+                ReadText {
                     objectName: "notice"
+                    alert: true
                     width: parent.width
                     text: overlay.prompt.notice
                     visible: text !== ""
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font.pointSize: Theme.pt(11)
-                    color: overlay.prompt.noticeIsError ? "#e0382f" : Theme.secondary
+                    color: overlay.prompt.noticeIsError ? Theme.redText : Theme.secondary
                 }
-                Text {
+                ReadText {
                     objectName: "fallback"
                     width: parent.width
                     text: overlay.prompt.fallbackLabel
                     visible: text !== ""
                     horizontalAlignment: Text.AlignHCenter
                     font.pointSize: Theme.pt(11)
-                    color: Theme.accent
+                    color: Theme.accentText
                 }
                 Button {
                     id: cancelButton
@@ -291,7 +314,7 @@ Rectangle {
         anchors.bottomMargin: 16
         spacing: 5
         Icon { name: "key.fill"; size: 8.5; color: Theme.tertiary; anchors.verticalCenter: parent.verticalCenter }
-        Text {
+        ReadText {
             objectName: "footnote"
             text: "验证码的密钥保存在系统密钥环中，解锁后才会显示"
             font.pointSize: Theme.pt(10)

@@ -28,7 +28,7 @@ Rectangle {
         width: parent.width - 32
         spacing: 9
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "lock.fill"; size: 18; color: Theme.accent }
-        Text {
+        ReadText {
             objectName: "reauthReason"
             width: parent.width
             text: card.prompt.reason
@@ -38,7 +38,7 @@ Rectangle {
             font.weight: Font.DemiBold
             color: Theme.primary
         }
-        Text {
+        ReadText {
             width: parent.width
             text: card.prompt.message
             visible: card.prompt.asking && text !== ""
@@ -74,15 +74,16 @@ Rectangle {
                 card.prompt.cancel()
             }
         }
-        Text {
+        ReadText {
             objectName: "reauthNotice"
+            alert: true
             width: parent.width
             text: card.prompt.notice
             visible: text !== ""
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pointSize: Theme.pt(11)
-            color: card.prompt.noticeIsError ? (Theme.dark ? Theme.red : "#c9151e") : Theme.secondary
+            color: card.prompt.noticeIsError ? Theme.redText : Theme.secondary
         }
         SheetButton {
             objectName: "reauthCancel"

@@ -8,9 +8,12 @@ import Keldrin
 // (Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.)
 
 // The accounts in display order. A card dragged by the pointer lifts out of the list, the rows in
-// between step aside, and the drop moves the account.
+// between step aside, and the drop moves the account. For the keyboard the list is one Tab stop:
+// the arrows, Home, End and the page keys move between rows, Ctrl+Shift+Up and Down move the row.
 Item {
     readonly property alias count: list.count
+    readonly property alias focusIndex: list.focusIndex
+    function focusRow(index) { list.focusRow(index) }
 
     ListView {
         id: list
@@ -23,7 +26,81 @@ Item {
         visible: count > 0
         boundsBehavior: Flickable.StopAtBounds
         model: AppState.filteredAccounts
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; Accessible.ignored: !enabled }
+
+        Accessible.role: Accessible.List
+        Accessible.name: "账号"
+        Accessible.ignored: !enabled
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: false
+        // The row the keyboard is on, kept when the focus leaves the list.
+        property int focusIndex: 0
+        onCountChanged: {
+            focusIndex = Math.max(0, Math.min(focusIndex, count - 1))
+            Qt.callLater(list.sortRows)
+        }
+        // Tab lands on the list itself: the keyboard goes on to its row.
+        onActiveFocusChanged: if (activeFocus && Window.activeFocusItem === list) focusRow(focusIndex)
+
+        function focusRow(index) {
+            if (count === 0)
+                return
+            index = Math.max(0, Math.min(index, count - 1))
+            focusIndex = index
+            positionViewAtIndex(index, ListView.Contain)
+            const row = itemAtIndex(index)
+            if (row)
+                row.takeFocus()
+        }
+        // How many rows one page key skips: those that fit in the view.
+        function pageRows() {
+            const row = itemAtIndex(focusIndex)
+            return row ? Math.max(1, Math.floor(height / (row.height + spacing)) - 1) : 1
+        }
+        function moveFocused(by) {
+            const to = focusIndex + by
+            if (AppState.searchQuery !== "" || to < 0 || to >= count)
+                return
+            AppState.moveRow(focusIndex, to)
+            focusRow(to)
+        }
+        // The rows' items in list order, so that screen readers and Tab meet them in the order shown
+        // however they were made or moved.
+        function sortRows() {
+            const rows = []
+            for (let i = 0; i < count; ++i) {
+                const row = itemAtIndex(i)
+                if (row)
+                    rows.push(row)
+            }
+            ScreenReader.keepInOrder(rows)
+        }
+        Keys.onPressed: event => {
+            const moving = (event.modifiers & Qt.ControlModifier) && (event.modifiers & Qt.ShiftModifier)
+            switch (event.key) {
+            case Qt.Key_Up:
+                if (moving) moveFocused(-1); else focusRow(focusIndex - 1)
+                break
+            case Qt.Key_Down:
+                if (moving) moveFocused(1); else focusRow(focusIndex + 1)
+                break
+            case Qt.Key_Home:
+                focusRow(0)
+                break
+            case Qt.Key_End:
+                focusRow(count - 1)
+                break
+            case Qt.Key_PageUp:
+                focusRow(focusIndex - pageRows())
+                break
+            case Qt.Key_PageDown:
+                focusRow(focusIndex + pageRows())
+                break
+            default:
+                return
+            }
+            event.accepted = true
+        }
         // The row being dragged, the place it would drop to, and how far the rows in
         // between step aside to show that place.
         property int dragFrom: -1
@@ -112,6 +189,11 @@ Item {
                 if (from > to && index >= to && index < from)
                     return list.dragShift
                 return 0
+            }
+            onIndexChanged: Qt.callLater(list.sortRows)
+            onFocused: {
+                list.focusIndex = index
+                list.positionViewAtIndex(index, ListView.Contain)
             }
             onDragStarted: grab => list.startDrag(accountRow, grab)
             onDragMoved: windowY => list.moveDrag(windowY)

@@ -12,7 +12,7 @@ Rectangle {
         width: parent.width - 2 * Theme.hPad
         anchors.verticalCenter: parent.verticalCenter
         spacing: 5
-        Text {
+        ReadText {
             id: countText
             objectName: "countText"
             text: AppState.accountCount + " 个账号"
@@ -38,7 +38,7 @@ Rectangle {
             size: 9.5
             color: Theme.tertiary
         }
-        Text {
+        ReadText {
             id: protectionText
             text: AppState.touchIDAvailable ? "指纹保护" : "设备密码保护"
             font.pointSize: Theme.pt(10)

@@ -3,6 +3,7 @@
 #include "../support/SecretTool.h"
 
 #include <AppState.h>
+#include <platform/SystemLanguage.h>
 #include <RingClock.h>
 
 #include <KeldrinCore/Base32.h>
@@ -277,12 +278,16 @@ private slots:
             QVERIFY(lines[1].isEmpty());
             return;
         }
-        // Says why under the button, with PAM's own words where it gave any.
+        // Says why under the button, with PAM's own words where it gave them in Chinese: its
+        // failure texts come from Linux-PAM's catalogue, a module's English notice is left out.
         QCOMPARE(QString::fromUtf8(lines[1]), AppState::authUnavailableMessage);
-        if (!unknownUser && serviceFile)
-            QVERIFY2(lines.size() >= 3 && !lines[2].isEmpty(), lines.join('|').constData());
+        const QString detail = lines.size() >= 3 ? QString::fromUtf8(lines[2]) : QString();
         if (stack.contains("pam_chatty"))
-            QCOMPARE(lines[2], QByteArray("Authentication generated an error"));
+            QVERIFY2(detail.isEmpty(), qPrintable(detail));
+        else if (!unknownUser && serviceFile)
+            QVERIFY2(Platform::SystemLanguage::isChinese(detail), lines.join('|').constData());
+        QVERIFY2(!detail.contains(QLatin1String("error")) && !detail.contains(QLatin1String("failure")),
+                 qPrintable(detail));
         QCOMPARE(SecretTool::lookup(), QByteArray("this is not a vault document"));
     }
 
@@ -313,13 +318,19 @@ private slots:
         Fixture f;
         Platform::AuthPrompt* prompt = f.state.authPrompt();
         int asked = 0;
-        QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt, [prompt, &asked] {
+        QStringList messages, labels;
+        QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt, [prompt, &asked, &messages, &labels] {
+            messages << prompt->message();
+            labels << prompt->label();
             prompt->submit(++asked == 1 ? QStringLiteral("not the password")
                                         : qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD"));
         });
         f.state.unlock();
         QTRY_VERIFY_WITH_TIMEOUT(!f.state.busy(), 20000);
         QCOMPARE(asked, 2);
+        // The test module asks in English whatever the language: the field is named "密码" all the same.
+        QCOMPARE(messages.value(0).trimmed(), QStringLiteral("Password:"));
+        QCOMPARE(labels, (QStringList{QStringLiteral("密码"), QStringLiteral("密码")}));
         QVERIFY(!f.state.locked());
         QCOMPARE(f.state.accounts().size(), 3);
     }

@@ -12,6 +12,9 @@
 #include <platform/Clipboard.h>
 
 #include <QAccessible>
+#include <QVariantMap>
+
+#include <functional>
 #include <QClipboard>
 #include <QTextLayout>
 #include <QDir>
@@ -150,6 +153,47 @@ public:
         return true;
     }
     Q_INVOKABLE void setClipboardText(const QString& text) const { QGuiApplication::clipboard()->setText(text); }
+
+    // The window's accessibility tree as a screen reader walks it: each node's role, name,
+    // description and states, depth first.
+    Q_INVOKABLE QVariantList accessibleTree(QObject* window) const
+    {
+        QVariantList nodes;
+        std::function<void(QAccessibleInterface*, bool)> walk = [&](QAccessibleInterface* iface, bool showing) {
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface* child = iface->child(i);
+                if (!child)
+                    continue;
+                const QAccessible::State state = child->state();
+                const bool shown = showing && !state.invisible;
+                nodes << QVariantMap{{QStringLiteral("role"), int(child->role())},
+                                     {QStringLiteral("name"), child->text(QAccessible::Name)},
+                                     {QStringLiteral("description"), child->text(QAccessible::Description)},
+                                     {QStringLiteral("showing"), shown},
+                                     {QStringLiteral("enabled"), !state.disabled},
+                                     {QStringLiteral("focusable"), bool(state.focusable)},
+                                     {QStringLiteral("focused"), bool(state.focused)},
+                                     {QStringLiteral("item"), QVariant::fromValue(child->object())}};
+                walk(child, shown);
+            }
+        };
+        if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window))
+            walk(root, true);
+        return nodes;
+    }
+    // A value read as a screen reader asks for it (a row's seconds left).
+    Q_INVOKABLE QVariant accessibleValue(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        return iface && iface->valueInterface() ? iface->valueInterface()->currentValue() : QVariant();
+    }
+    // PAM's module loses its password file, so authentication cannot even ask; and back.
+    Q_INVOKABLE void breakAuthentication(bool broken)
+    {
+        static const QByteArray working = qgetenv("PAM_MATRIX_PASSWD");
+        qputenv("PAM_MATRIX_PASSWD", broken ? m_files.filePath(QStringLiteral("missing")).toLocal8Bit() : working);
+    }
+
 
     // PNG files, one QR code of each text, as file URLs.
     Q_INVOKABLE QStringList qrFiles(const QStringList& texts)

@@ -25,7 +25,16 @@ TestCase {
 
     property var view: null
 
+    // The notices read out to a screen reader, and what they said, as "role name".
+    property var heard: []
+    function heardNames() { return heard.map(item => Fixture.accessibleRole(item) + " " + Fixture.accessibleName(item)) }
+    Connections {
+        target: ScreenReader
+        function onAnnounced(item) { test.heard.push(item) }
+    }
+
     function init() {
+        test.heard = []
         Fixture.answerPrompts = true
         Fixture.clearClipboard()
         AppState.lock()
@@ -34,6 +43,9 @@ TestCase {
     }
 
     function cleanup() {
+        Fixture.breakAuthentication(false)
+        if (AppState.authPrompt.asking)
+            AppState.authPrompt.cancel()
         view = null
         AppState.lock()
     }
@@ -64,8 +76,9 @@ TestCase {
     function rowNamed(first) {
         const list = find("accountList")
         for (let i = 0; i < list.count; ++i) {
-            if (findChild(list.itemAtIndex(i), "firstLine").text === first)
-                return list.itemAtIndex(i)
+            const r = list.itemAtIndex(i)
+            if (r && findChild(r, "firstLine").text === first)
+                return r
         }
         return null
     }
@@ -82,7 +95,8 @@ TestCase {
         compare(find("lockItem").enabled, false)
         compare(find("lockButton").opacity, 0.3)
         compare(find("importChip").opacity, 0.5)
-        compare(find("pinButton").enabled, true)
+        // Nothing behind the lock screen can be reached, the pin button neither.
+        compare(find("pinButton").enabled, false)
 
         // The overlay asks by itself; while the question is open the button is busy.
         tryVerify(() => AppState.authPrompt.asking, 5000)
@@ -296,7 +310,7 @@ TestCase {
 
     function test_ringColour_data() {
         return [
-            { tag: "5 s urgent", remaining: 5, unsupported: false, arc: Theme.orange, label: Theme.orange },
+            { tag: "5 s urgent", remaining: 5, unsupported: false, arc: Theme.orange, label: Theme.orangeText },
             { tag: "6 s calm", remaining: 6, unsupported: false, arc: Theme.accent, label: Theme.secondary },
             { tag: "unsupported", remaining: 3, unsupported: true, arc: Theme.accent, label: Theme.secondary },
         ]
@@ -394,6 +408,8 @@ TestCase {
 
     function test_menuFromTheKeyboard() {
         open("list")
+        // From the search field: on a row the same keys open the row's menu.
+        find("searchField").forceActiveFocus()
         const menu = find("commandMenu")
         keyClick(Qt.Key_F10, Qt.ShiftModifier)
         tryVerify(() => menu.opened)
@@ -515,7 +531,7 @@ TestCase {
         wait(250)
         compare(find("issuerField").text, "Acme")
         compare(find("secretField").text, "jbsw y3dp")
-        verify(find("errorBanner").visible, "the banner stays too")
+        verify(!find("errorBanner"), "the error went with the tab it was about")
         mouseClick(find("addManual"))
         compare(find("statusBanner").text, "已添加 1 个账号")
         tryVerify(() => !AppState.isImporting, 3000, "closes after a success")
@@ -673,7 +689,7 @@ TestCase {
         mouseClick(find("importTab_链接"))
         Fixture.setClipboardText("otpauth://totp/Paste:me?secret=JBSWY3DPEHPK3PXP&issuer=Paste")
         keySequence("Ctrl+V")
-        compare(AppState.searchQuery, "z", "nothing went into the search field")
+        compare(find("searchField").text, "", "nothing went into the search field, and the search that hid the new account went")
         compare(AppState.accountCount, 1, "the link on the clipboard is imported")
         tryVerify(() => !AppState.isImporting, 3000)
         tryVerify(() => field.activeFocus, 1000, "closing gives the keyboard back")
@@ -739,7 +755,8 @@ TestCase {
             keyClick(Qt.Key_Tab)
             seen.push(view.Window.activeFocusItem.objectName)
         }
-        compare(seen, ["cancelDelete", "confirmDelete", "cancelDelete", "confirmDelete"])
+        // It opened on the safe button.
+        compare(seen, ["confirmDelete", "cancelDelete", "confirmDelete", "cancelDelete"])
         keyClick(Qt.Key_Escape)
         tryVerify(() => !dialog.visible)
         compare(AppState.accountCount, 4)
@@ -1059,6 +1076,490 @@ TestCase {
         verify(!findChild(second, "rowHelp").visible, "no help over the alert")
         find("deleteDialog").close()
         tryVerify(() => !find("deleteDialog").visible)
+    }
+
+
+    // ---- What a screen reader finds, state by state ----
+
+    readonly property int roleAlert: 0x08
+    readonly property int roleDialog: 0x12
+    readonly property int roleGrouping: 0x14
+    readonly property int roleList: 0x21
+    readonly property int roleStatic: 0x29
+    readonly property int roleEditable: 0x2A
+    readonly property int roleButton: 0x2B
+    readonly property int roleRadio: 0x2D
+    readonly property int roleProgress: 0x30
+
+    function bus() { return Fixture.accessibleTree(view.Window.window) }
+    function shownNodes() { return bus().filter(n => n.showing) }
+    function describe(nodes) { return nodes.map(n => n.role.toString(16) + ":" + n.name).join(" | ") }
+
+    // Shows the lock screen idle (no question open); `ask` leaves the question open.
+    function lockScreen(ask) {
+        Fixture.answerPrompts = false
+        verify(Fixture.store("none"))
+        view = createTemporaryObject(contentView, test)
+        tryVerify(() => AppState.authPrompt.asking, 5000)
+        if (ask)
+            return
+        AppState.authPrompt.cancel()
+        tryVerify(() => !AppState.busy, 5000)
+    }
+
+    function enterState(state) {
+        switch (state) {
+        case "locked":
+            lockScreen(false)
+            break
+        case "asking":
+            lockScreen(true)
+            break
+        case "wrong password":
+            lockScreen(true)
+            test.heard = []
+            AppState.authPrompt.submit("not the password")
+            tryVerify(() => find("notice").text !== "" && AppState.authPrompt.asking, 5000)
+            break
+        case "cannot verify":
+            Fixture.answerPrompts = true
+            verify(Fixture.store("none"))
+            Fixture.breakAuthentication(true)
+            test.heard = []
+            view = createTemporaryObject(contentView, test)
+            tryVerify(() => AppState.unlockProblem !== "", 20000)
+            tryVerify(() => !AppState.busy, 5000)
+            Fixture.breakAuthentication(false)
+            break
+        case "list":
+            open("list")
+            break
+        case "no results":
+            open("list")
+            AppState.searchQuery = "zzz"
+            break
+        case "empty":
+            open("none")
+            break
+        case "banner":
+            open("none")
+            openSheet(ImportTab.Link)
+            test.heard = []
+            find("linkContent").session.ingest("not a link")
+            break
+        case "added":
+            open("none")
+            openSheet(ImportTab.Link)
+            test.heard = []
+            find("linkContent").session.ingest("otpauth://totp/Bus:one?secret=JBSWY3DPEHPK3PXP&issuer=Bus")
+            break
+        case "alert":
+            open("list")
+            AppState.requestDelete(row(1).accountId)
+            tryVerify(() => find("deleteDialog").opened)
+            break
+        default:
+            open("none")
+            openSheet(state)
+        }
+        wait(50)
+    }
+
+    function test_screenReaderStates_data() {
+        const behind = ["搜索", "导入", "置顶窗口", "立即锁定", "导入验证器", "手动添加"]
+        const lockTexts = [["Keldrin 已锁定", roleStatic], ["输入设备密码后显示验证码", roleStatic],
+                           ["验证码的密钥保存在系统密钥环中，解锁后才会显示", roleStatic]]
+        return [
+            { tag: "locked", state: "locked", shown: lockTexts.concat([["解锁", roleButton]]), hidden: behind,
+              focus: "解锁", layer: "lockLayer" },
+            { tag: "asking", state: "asking",
+              shown: lockTexts.concat([["解锁 Keldrin 查看验证码", roleStatic], ["密码", roleStatic], ["密码", roleEditable],
+                                       ["取消", roleButton], ["验证中…", roleButton]]),
+              hidden: behind, focus: "密码", layer: "lockLayer", disabled: ["验证中…"] },
+            { tag: "wrong password", state: "wrong password", shown: [["密码错误，请重试", roleAlert]],
+              hidden: behind, focus: "密码", layer: "lockLayer", announced: "密码错误，请重试" },
+            { tag: "cannot verify", state: "cannot verify", shown: [["解锁", roleButton]], hidden: behind,
+              startsWith: ["无法验证身份：系统身份验证不可用\n", roleAlert], focus: "解锁", layer: "lockLayer",
+              announced: "无法验证身份：系统身份验证不可用" },
+            { tag: "list", state: "list",
+              shown: [["4 个账号", roleStatic], ["设备密码保护", roleStatic], ["账号", roleList], ["搜索", roleEditable],
+                      ["剩余秒数", roleProgress]],
+              hidden: ["Keldrin 已锁定"], focusStartsWith: "GitHub", layer: "" },
+            { tag: "no results", state: "no results", shown: [["没有匹配 “zzz” 的账号", roleStatic], ["4 个账号", roleStatic]],
+              hidden: [], layer: "" },
+            { tag: "empty", state: "empty",
+              shown: [["添加你的第一个账号", roleStatic], ["按 Ctrl+N 随时添加", roleStatic], ["导入验证器", roleButton]],
+              hidden: ["Keldrin 已锁定"], focus: "搜索", layer: "" },
+            { tag: "scan tab", state: ImportTab.Scan,
+              shown: [["添加账号", roleDialog], ["添加账号", roleStatic], ["将验证器二维码对准取景框", roleStatic], ["关闭", roleButton]],
+              hidden: behind, layer: "importSheetRoot" },
+            { tag: "image tab", state: ImportTab.Image,
+              shown: [["拖入二维码截图", roleStatic], ["账号较多时会分成多张，请依次导入", roleStatic], ["选择图片…", roleButton]],
+              hidden: behind, layer: "importSheetRoot" },
+            { tag: "link tab", state: ImportTab.Link,
+              shown: [["粘贴 otpauth-migration:// 或 otpauth:// 链接", roleStatic], ["链接", roleEditable], ["导入链接", roleButton]],
+              hidden: behind, layer: "importSheetRoot", disabled: ["导入链接"] },
+            { tag: "manual tab", state: ImportTab.Manual,
+              shown: [["服务商", roleStatic], ["服务商", roleEditable], ["密钥", roleStatic], ["密钥中的空格会自动忽略", roleStatic],
+                      ["高级选项", roleButton], ["添加", roleButton]],
+              hidden: behind, layer: "importSheetRoot", disabled: ["添加"] },
+            { tag: "error banner", state: "banner", shown: [["无法识别的格式", roleAlert]], hidden: behind,
+              layer: "importSheetRoot", announced: "无法识别的格式" },
+            { tag: "added banner", state: "added", shown: [["已添加 1 个账号", roleAlert]], hidden: behind,
+              layer: "importSheetRoot", announced: "已添加 1 个账号" },
+            { tag: "alert", state: "alert",
+              shown: [["删除这个账号？", roleAlert], ["删除这个账号？", roleStatic], ["取消", roleButton], ["删除", roleButton]],
+              hidden: ["搜索", "导入", "4 个账号", "账号"], focus: "取消", layer: "" },
+        ]
+    }
+
+    // The texts on show in `root`: each must reach the bus itself, or be part of the name of the
+    // control it sits in.
+    function checkTextsHeard(root, nodes) {
+        const exposed = new Map()
+        for (const n of nodes)
+            exposed.set(n.item, n)
+        const flat = t => t.replace(/[\s\u2060]/g, "").toLowerCase()
+        const walk = item => {
+            if (!item.visible || item.opacity === 0)
+                return
+            // Placeholders are read as their field's description; a chevron says nothing.
+            const placeholder = item.objectName === "placeholder" || item.objectName === "decoration"
+            if (item.text !== undefined && item.font !== undefined && item.text !== "" && item.text !== " "
+                    && item.wrapMode !== undefined && !item.hasOwnProperty("placeholderText") && !placeholder) {
+                let covered = exposed.has(item)
+                for (let p = item.parent; p && !covered; p = p.parent) {
+                    const n = exposed.get(p)
+                    if (n && (flat(n.name).includes(flat(item.text)) || flat(n.name + n.description).includes(flat(item.text))))
+                        covered = true
+                }
+                verify(covered, "not on the bus: \"" + item.text + "\" (" + item + ")")
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        walk(root)
+    }
+
+    function test_screenReaderStates(data) {
+        enterState(data.state)
+        const nodes = shownNodes()
+        for (const [name, role] of data.shown)
+            verify(nodes.some(n => n.name === name && n.role === role), name + " as " + role.toString(16) + " in " + describe(nodes))
+        if (data.startsWith)
+            verify(nodes.some(n => n.name.startsWith(data.startsWith[0]) && n.role === data.startsWith[1]), describe(nodes))
+        for (const name of data.hidden)
+            verify(!nodes.some(n => n.name === name), name + " shows behind the top layer: " + describe(nodes))
+        // Nothing behind the top layer can take the focus either.
+        if (data.layer !== "") {
+            const layer = find(data.layer)
+            for (const n of nodes)
+                verify(!n.focusable || inside(n.item, layer) || inside(n.item, find("lockLayer")) && data.layer === "lockLayer",
+                       "focusable behind: " + n.name)
+        }
+        const focused = nodes.filter(n => n.focused)
+        if (data.focus)
+            verify(focused.some(n => n.name === data.focus), "focus on " + describe(focused))
+        if (data.focusStartsWith)
+            verify(focused.some(n => n.name.startsWith(data.focusStartsWith)), "focus on " + describe(focused))
+        for (const name of data.disabled || [])
+            verify(nodes.some(n => n.name === name && !n.enabled), name + " reads as enabled")
+        if (data.announced)
+            tryVerify(() => heardNames().some(e => e.startsWith(roleAlert + " " + data.announced)), 1000, heardNames().join("\n"))
+        const root = data.layer === "" ? (data.state === "alert" ? find("deleteDialog").contentItem : view) : find(data.layer)
+        checkTextsHeard(root, nodes)
+        AppState.isImporting = false
+        if (data.state === "alert")
+            find("deleteDialog").close()
+    }
+
+    function test_rowSecondsOnDemand() {
+        open("list")
+        const github = rowNamed("GITHUB")
+        const seconds = findChild(github, "secondsLeft")
+        compare(Fixture.accessibleRole(seconds), roleProgress)
+        compare(Fixture.accessibleValue(seconds), github.remaining)
+        // Asked, not told: the ticks change the value, not the name, and announce nothing.
+        test.heard = []
+        const before = github.remaining
+        tryVerify(() => github.remaining !== before, 2500)
+        compare(Fixture.accessibleValue(seconds), github.remaining)
+        compare(Fixture.accessibleName(seconds), "剩余秒数")
+        compare(heard, [])
+        verify(!findChild(rowNamed("ACME"), "secondsLeft").visible, "a counter has no seconds")
+    }
+
+    function test_busOrderFollowsTheList() {
+        open("list")
+        const names = () => bus().filter(n => n.role === roleButton && n.name.includes("，验证码 ")).map(n => n.name.split("，")[0].split(" ")[0])
+        compare(names(), ["GitHub", "Acme", "carol@mail.test", "Broken"])
+        row(0).takeFocus()
+        keySequence("Ctrl+Shift+Down")
+        keySequence("Ctrl+Shift+Down")
+        tryVerify(() => JSON.stringify(names()) === JSON.stringify(["Acme", "carol@mail.test", "GitHub", "Broken"]), 1000, names().join())
+        compare(firstLines(), ["ACME", "carol@mail.test", "GITHUB", "BROKEN"])
+        verify(findChild(row(2), "card").activeFocus, "the moved row keeps the focus")
+        // No moving while a search shows only part of the list.
+        AppState.searchQuery = "a"
+        find("rows").focusRow(0)
+        const before = JSON.stringify(firstLines())
+        keySequence("Ctrl+Shift+Down")
+        compare(JSON.stringify(firstLines()), before)
+    }
+
+    // ---- Keyboard paths: keys from a starting point, then where the focus or the list is ----
+
+    function focusedRow() {
+        const list = find("accountList")
+        for (let i = 0; i < list.count; ++i) {
+            const r = list.itemAtIndex(i)
+            if (r && findChild(r, "card").activeFocus)
+                return i
+        }
+        return -1
+    }
+    function rowInView(i) {
+        const list = find("accountList")
+        const r = list.itemAtIndex(i)
+        return r && r.y + r.height > list.contentY && r.y < list.contentY + list.height
+    }
+
+    function test_keyboardPaths_data() {
+        return [
+            { tag: "unlock starts on the first row", set: "list", keys: [], row: 0 },
+            { tag: "down and up", set: "list", keys: ["Down", "Down", "Up"], row: 1 },
+            { tag: "up at the top stays", set: "list", keys: ["Up"], row: 0 },
+            { tag: "end reaches the last of many", set: "long", keys: ["End"], row: 11 },
+            { tag: "home after end", set: "long", keys: ["End", "Home"], row: 0 },
+            { tag: "page down skips a page", set: "long", keys: ["PgDown"], rowAtLeast: 3 },
+            { tag: "page up comes back", set: "long", keys: ["PgDown", "PgUp"], row: 0 },
+            { tag: "every row by Down", set: "long", keys: Array(11).fill("Down"), row: 11 },
+            { tag: "tab leaves the list in one step", set: "long", keys: ["Down", "Tab", "Backtab"], row: 1 },
+            { tag: "return copies", set: "list", keys: ["Return"], clipboardRow: 0 },
+            { tag: "space copies", set: "list", keys: ["Down", "Down", "Space"], clipboardRow: 2 },
+            { tag: "plus advances a counter", set: "list", keys: ["Down", Qt.Key_Plus], advanced: true },
+            { tag: "ctrl+return advances a counter", set: "list", keys: ["Down", "Ctrl+Return"], advanced: true },
+            { tag: "menu key opens the row's menu", set: "list", keys: ["Down", "Menu"], rowMenu: 1 },
+            { tag: "shift+f10 opens the row's menu", set: "list", keys: ["Shift+F10"], rowMenu: 0 },
+            { tag: "menu closed gives the row back", set: "list", keys: ["Down", "Menu", "Escape"], row: 1 },
+            { tag: "delete asks, on cancel", set: "list", keys: ["Down", "Delete"], alertFocus: "cancelDelete" },
+            { tag: "cancelled delete comes back", set: "list", keys: ["Down", "Delete", "Return"], row: 1, count: 4 },
+            { tag: "delete focuses the neighbour", set: "list", keys: ["Down", "Delete", "Tab", "Return"], row: 1, count: 3 },
+            { tag: "delete the last row", set: "list", keys: ["End", "Delete", "Tab", "Return"], row: 2, count: 3 },
+            { tag: "menu delete and cancel", set: "list", keys: ["Down", "Menu", "End", "Return", "Escape"], row: 1, count: 4 },
+            { tag: "escape clears then leaves", set: "list", search: true, keys: ["Z", "Escape"], query: "", searchFocused: true },
+            { tag: "second escape leaves", set: "list", search: true, keys: ["Z", "Escape", "Escape"], row: 0 },
+        ]
+    }
+
+    function test_keyboardPaths(data) {
+        open(data.set)
+        tryVerify(() => focusedRow() === 0, 1000, "after unlocking the first row has the focus")
+        if (data.search)
+            find("searchField").forceActiveFocus()
+        const counter = rowNamed("ACME")
+        const counterCode = counter ? counter.code : ""
+        for (const key of data.keys) {
+            if (typeof key === "number")
+                keyClick(key)
+            else
+                keySequence(key)
+            wait(30)
+            // An alert takes the keys once it is open.
+            if (key === "Delete" || key === "Return" && find("deleteDialog").visible)
+                tryVerify(() => find("deleteDialog").opened || !find("deleteDialog").visible, 1000)
+        }
+        if (data.row !== undefined) {
+            tryVerify(() => focusedRow() === data.row, 1000, "focus on row " + focusedRow())
+            verify(rowInView(data.row), "the focused row is scrolled into view")
+        }
+        if (data.rowAtLeast !== undefined) {
+            verify(focusedRow() >= data.rowAtLeast, "row " + focusedRow())
+            verify(rowInView(focusedRow()))
+        }
+        if (data.clipboardRow !== undefined) {
+            compare(Fixture.clipboardText(), row(data.clipboardRow).code)
+            tryVerify(() => heardNames().includes(roleAlert + " 已复制"), 1000, heardNames().join("|"))
+        }
+        if (data.advanced) {
+            tryVerify(() => counter.code !== counterCode, 2000)
+            compare(Fixture.clipboardText(), counter.code)
+        }
+        if (data.rowMenu !== undefined) {
+            const menu = findChild(row(data.rowMenu), "rowMenu")
+            verify(menu, "the row made its menu")
+            tryVerify(() => menu.opened, 1000)
+            verify(!find("commandMenu").visible, "not the window's menu")
+            menu.close()
+        }
+        if (data.alertFocus) {
+            tryVerify(() => find("deleteDialog").opened, 1000)
+            verify(find(data.alertFocus).activeFocus, "the alert opens on its safe button")
+            find("deleteDialog").close()
+        }
+        if (data.count !== undefined) {
+            tryVerify(() => !find("deleteDialog").visible, 1000)
+            compare(AppState.accountCount, data.count)
+        }
+        if (data.query !== undefined)
+            compare(AppState.searchQuery, data.query)
+        if (data.searchFocused)
+            verify(find("searchField").activeFocus)
+    }
+
+    function test_focusAfterThePrompt() {
+        lockScreen(true)
+        verify(find("passwordField").activeFocus, "the question takes the keyboard")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => find("unlockButton").activeFocus, 5000, "back on the unlock button after cancelling")
+        // Typing on the lock screen reaches nothing behind it.
+        keyClick(Qt.Key_Z)
+        compare(AppState.searchQuery, "")
+        // Unlocking puts the keyboard on the empty window's search field.
+        Fixture.answerPrompts = true
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !AppState.locked, 10000)
+        tryVerify(() => find("searchField").activeFocus, 1000)
+    }
+
+    function test_sheetKeyboard() {
+        open("none")
+        openSheet(ImportTab.Link)
+        const editor = find("linkEditor")
+        editor.forceActiveFocus()
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_Tab)
+        verify(!editor.activeFocus, "Tab moves on from the link editor")
+        compare(editor.text, "a", "no tab character typed")
+        verify(find("importLink").activeFocus, "to the import button")
+        keyClick(Qt.Key_Backtab)
+        verify(editor.activeFocus)
+
+        // The digits and the period are one Tab stop each; the arrows choose.
+        mouseClick(find("importTab_手动"))
+        const manual = find("manualContent")
+        manual.showAdvanced = true
+        wait(50)
+        const digits = find("digitsChoice")
+        const segment = i => findChild(digits, "segments").children[0].children[i]
+        segment(0).forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(manual.digits, 8)
+        verify(segment(1).activeFocus)
+        keyClick(Qt.Key_Left)
+        compare(manual.digits, 6)
+        keyClick(Qt.Key_Tab)
+        const at = view.Window.activeFocusItem
+        verify(inside(at, find("periodChoice")), "one Tab reaches the period, not " + at + " " + at.modelData + " " + at.parent.parent.parent.objectName)
+        compare(Fixture.accessibleRole(findChild(digits, "segments")), roleGrouping)
+        compare(Fixture.accessibleName(findChild(digits, "segments")), "位数")
+        compare(Fixture.accessibleRole(segment(0)), roleRadio)
+        AppState.isImporting = false
+    }
+
+    function test_sheetPolish() {
+        open("none")
+        const panel = openSheet(ImportTab.Link)
+        const top = panel.mapToItem(view, 0, 0).y
+        // The error goes with a change of tab, and with a change of the text it was about.
+        find("linkContent").session.ingest("not a link")
+        verify(find("errorBanner"))
+        mouseClick(find("importTab_手动"))
+        verify(!find("errorBanner"), "switching tabs clears the error")
+        wait(250)
+        compare(panel.mapToItem(view, 0, 0).y, top, "the header stays put")
+        find("secretField").text = "1111"
+        mouseClick(find("addManual"))
+        verify(find("errorBanner"))
+        find("secretField").text = "JBSWY3DP"
+        verify(!find("errorBanner"), "editing clears the error")
+        // With the options open the add button is still in view, even in the shortest window.
+        view.height = 460
+        wait(250)
+        find("advancedToggle").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        wait(300)
+        const add = find("addManual")
+        const body = find("importBody")
+        const bottom = add.mapToItem(body, 0, add.height).y
+        verify(bottom <= body.height + 0.5 && bottom > add.height, "add ends at " + bottom + " of " + body.height)
+        verify(panel.mapToItem(view, 0, panel.height).y <= view.height, "the sheet fits the window")
+        AppState.isImporting = false
+        view.height = 600
+    }
+
+    function test_importShowsThroughTheSearch() {
+        open("list")
+        AppState.searchQuery = "github"
+        compare(find("accountList").count, 1)
+        openSheet(ImportTab.Link)
+        find("linkContent").session.ingest("otpauth://totp/Hidden:one?secret=JBSWY3DPEHPK3PXP&issuer=Hidden")
+        compare(AppState.searchQuery, "", "the search that would hide the new account goes")
+        compare(AppState.accountCount, 5)
+        tryVerify(() => !AppState.isImporting, 3000)
+        compare(find("accountList").count, 5)
+    }
+
+    function test_noCameraSaysSo() {
+        open("none")
+        openSheet(ImportTab.Scan)
+        // These machines have no camera.
+        tryVerify(() => findChild(view.Window.contentItem, "noCamera") !== null || find("noCamera") !== null, 2000)
+        const note = find("noCamera")
+        verify(note.visible)
+        verify(!find("viewfinder").visible)
+        AppState.isImporting = false
+    }
+
+    function test_windowShortcuts() {
+        open("list")
+        compare(find("closeShortcut").nativeText, "Ctrl+W")
+        compare(find("quitShortcut").nativeText, "Ctrl+Q")
+        verify(find("closeShortcut").enabled && find("quitShortcut").enabled)
+    }
+
+    // ---- Readable text, from the theme's own values ----
+
+    function test_contrast_data() {
+        return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
+    }
+
+    function test_contrast(data) {
+        Theme.dark = data.dark
+        const canvas = Theme.canvas
+        const on = (top, ground) => over(top, top.a, ground)
+        const card = on(Theme.card, canvas)
+        const grounds = {
+            canvas: canvas, card: card, hoveredCard: on(Theme.cardHover, canvas), field: on(Theme.field, canvas),
+            subtleFill: on(Theme.subtleFill, canvas), popover: Theme.popover,
+        }
+        const texts = { primary: Theme.primary, secondary: Theme.secondary, tertiary: Theme.tertiary }
+        for (const t in texts) {
+            for (const g in grounds) {
+                const ratio = contrast(on(texts[t], grounds[g]), grounds[g])
+                verify(ratio >= 4.5, t + " on " + g + ": " + ratio.toFixed(2))
+            }
+        }
+        // Emphasis still steps down, and placeholders may be fainter.
+        const ratioOnCard = c => contrast(on(c, card), card)
+        verify(ratioOnCard(Theme.primary) > ratioOnCard(Theme.secondary))
+        verify(ratioOnCard(Theme.secondary) > ratioOnCard(Theme.tertiary))
+        verify(ratioOnCard(Theme.placeholder) < 4.5)
+        const pairs = [
+            ["error banner", Theme.redText, over(Theme.red, 0.08, canvas)],
+            ["delete item", Theme.redText, Theme.popover],
+            ["status banner", Theme.accentText, over(Theme.accent, 0.08, canvas)],
+            ["import chip", Theme.accentText, over(Theme.accent, 0.1, canvas)],
+            ["copied badge", Theme.accentText, over(Theme.accent, 0.12, over(Theme.accent, 0.07, canvas))],
+            ["urgent countdown", Theme.orangeText, card],
+            ["white on the accent", Qt.rgba(1, 1, 1, 1), Theme.accent],
+            ["white on delete", Qt.rgba(1, 1, 1, 1), Theme.destructiveFill],
+        ]
+        for (const [name, text, ground] of pairs)
+            verify(contrast(text, ground) >= 4.5, name + ": " + contrast(text, ground).toFixed(2))
+        // The texts use them.
+        const ring = createTemporaryObject(timerRing, test, { remaining: 3 })
+        verify(Qt.colorEqual(ring.labelColor, Theme.orangeText))
     }
 
     function shoot(name) {

@@ -1,0 +1,19 @@
+import QtQuick
+import Keldrin
+
+// A text that a screen reader finds too. `alert` makes it a notice that is read out as it
+// appears and again each time its text changes while it shows.
+Text {
+    id: text
+    property bool alert: false
+    Accessible.role: alert ? Accessible.AlertMessage : Accessible.StaticText
+    Accessible.name: text.text
+    // Behind the lock screen, the sheet or an alert: out of reach.
+    Accessible.ignored: !enabled
+    function announce() {
+        if (alert && visible && enabled && text.text !== "")
+            ScreenReader.announce(text)
+    }
+    onTextChanged: announce()
+    onVisibleChanged: announce()
+}

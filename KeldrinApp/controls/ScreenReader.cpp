@@ -1,0 +1,157 @@
+#include "ScreenReader.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+// The Accessible attached object of an item: where QML keeps its role, name and actions.
+QObject* accessibleAttached(const QQuickItem* item)
+{
+    for (QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// A button or a progress bar as a screen reader sees it, with what Qt Quick leaves out in this
+// version: that a button is disabled, and the value of a progress bar, read when asked.
+// Everything else is what the item's Accessible properties say.
+class ItemAccessible : public QAccessibleObject, public QAccessibleActionInterface, public QAccessibleValueInterface {
+public:
+    ItemAccessible(QQuickItem* item, QObject* attached) : QAccessibleObject(item), m_attached(attached) {}
+
+    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
+
+    QWindow* window() const override { return item()->window(); }
+    QAccessibleInterface* parent() const override
+    {
+        for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
+            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up))
+                return iface;
+        }
+        return item()->window() ? QAccessible::queryAccessibleInterface(item()->window()) : nullptr;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QRect rect() const override
+    {
+        const QQuickItem* it = item();
+        if (!it->window())
+            return {};
+        const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        return QRect(it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+    }
+    QAccessible::Role role() const override
+    {
+        // Controls keep their role to themselves; the QML one wins where it is given.
+        const auto role = m_attached->property("role").value<QAccessible::Role>();
+        if (role != QAccessible::NoRole)
+            return role;
+        if (object()->inherits("QQuickProgressBar"))
+            return QAccessible::ProgressBar;
+        return object()->inherits("QQuickMenuItem") ? QAccessible::MenuItem : QAccessible::Button;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name: {
+            const QString name = m_attached->property("name").toString();
+            return name.isEmpty() ? item()->property("text").toString() : name;
+        }
+        case QAccessible::Description:
+            return m_attached->property("description").toString();
+        default:
+            return {};
+        }
+    }
+    QAccessible::State state() const override
+    {
+        const QQuickItem* it = item();
+        QAccessible::State state;
+        state.invisible = !it->window() || !it->window()->isVisible() || !it->isVisible()
+                          || qFuzzyIsNull(it->opacity()) || it->width() <= 0 || it->height() <= 0;
+        state.focusable = it->activeFocusOnTab();
+        state.focused = it->hasActiveFocus();
+        state.disabled = !it->isEnabled();
+        state.pressed = it->property("down").toBool();
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        if (type == QAccessible::ValueInterface && role() == QAccessible::ProgressBar)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleObject::interface_cast(type);
+    }
+    QVariant currentValue() const override { return item()->property("value"); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return item()->property("to"); }
+    QVariant minimumValue() const override { return item()->property("from"); }
+    QVariant minimumStepSize() const override { return 1; }
+    QStringList actionNames() const override
+    {
+        return role() == QAccessible::ProgressBar ? QStringList() : QStringList{pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            QMetaObject::invokeMethod(m_attached, "pressAction");
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QObject* m_attached;
+};
+
+QAccessibleInterface* itemFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QQuickAbstractButton") && className != QLatin1String("QQuickProgressBar"))
+        return nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    QObject* attached = item ? accessibleAttached(item) : nullptr;
+    if (!attached || attached->property("ignored").toBool())
+        return nullptr;
+    // Tell screen readers when it turns on or off.
+    QObject::connect(item, &QQuickItem::enabledChanged, item, [item] {
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent event(item, changed);
+        QAccessible::updateAccessibility(&event);
+    });
+    return new ItemAccessible(item, attached);
+}
+
+void installItemFactory() { QAccessible::installFactory(itemFactory); }
+Q_CONSTRUCTOR_FUNCTION(installItemFactory)
+
+}  // namespace
+
+void ScreenReader::announce(QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return;
+    emit announced(item);
+    QAccessibleEvent shown(item, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
+void ScreenReader::keepInOrder(const QList<QQuickItem*>& items)
+{
+    QQuickItem* previous = nullptr;
+    for (QQuickItem* item : items) {
+        if (!item)
+            continue;
+        if (previous && item->parentItem() == previous->parentItem())
+            item->stackAfter(previous);
+        previous = item;
+    }
+}

@@ -85,24 +85,6 @@ PortalFileChooser::PortalFileChooser(QObject* parent) : QObject(parent)
 void PortalFileChooser::open(QWindow* parent, const QString& title, const QString& acceptLabel,
                              const QList<Filter>& filters, bool multiple)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (isOpen())
-        return;
-    if (!bus.isConnected()) {
-        emit unavailable();
-        return;
-    }
-
-    // The portal answers on a request object whose path follows from our name and the token;
-    // listening there before the call means an early answer cannot be missed.
-    const QString token = QStringLiteral("keldrin%1").arg(++m_nextToken);
-    QString sender = bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    if (!watch(portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token)) {
-        emit unavailable();
-        return;
-    }
-
     QList<PortalFilter> portalFilters;
     for (const Filter& filter : filters) {
         PortalFilter portalFilter{filter.name, {}};
@@ -113,7 +95,6 @@ void PortalFileChooser::open(QWindow* parent, const QString& title, const QStrin
         portalFilters.append(portalFilter);
     }
     QVariantMap options{
-        {QStringLiteral("handle_token"), token},
         {QStringLiteral("multiple"), multiple},
         {QStringLiteral("modal"), true},
         {QStringLiteral("accept_label"), acceptLabel},
@@ -121,28 +102,7 @@ void PortalFileChooser::open(QWindow* parent, const QString& title, const QStrin
     };
     if (!portalFilters.isEmpty())
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(portalFilters.first()));
-
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface,
-                                                       QStringLiteral("OpenFile"));
-    call << parentWindowId(parent) << title << options;
-    // The call itself returns at once; the choice comes later as the request's Response.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 25000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* pending) {
-        pending->deleteLater();
-        QDBusPendingReply<QDBusObjectPath> reply = *pending;
-        if (reply.isError()) {
-            unwatch();
-            emit unavailable();
-            return;
-        }
-        // Older portals choose their own path.
-        const QString path = reply.value().path();
-        if (isOpen() && path != m_requestPath) {
-            unwatch();
-            if (!watch(path))
-                emit unavailable();
-        }
-    });
+    request(QStringLiteral("OpenFile"), parent, title, options);
 }
 
 void PortalFileChooser::save(QWindow* parent, const QString& title, const QString& acceptLabel,
@@ -166,6 +126,8 @@ void PortalFileChooser::request(const QString& method, QWindow* parent, const QS
     const QString token = QStringLiteral("keldrin%1").arg(++m_nextToken);
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    // The portal answers on a request object whose path follows from our name and the token;
+    // listening there before the call means an early answer cannot be missed.
     if (!watch(portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token)) {
         emit unavailable();
         return;
@@ -173,6 +135,7 @@ void PortalFileChooser::request(const QString& method, QWindow* parent, const QS
     options.insert(QStringLiteral("handle_token"), token);
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface, method);
     call << parentWindowId(parent) << title << options;
+    // The call itself returns at once; the choice comes later as the request's Response.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 25000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* pending) {
         pending->deleteLater();
@@ -182,6 +145,7 @@ void PortalFileChooser::request(const QString& method, QWindow* parent, const QS
             emit unavailable();
             return;
         }
+        // Older portals choose their own path.
         const QString path = reply.value().path();
         if (isOpen() && path != m_requestPath) {
             unwatch();

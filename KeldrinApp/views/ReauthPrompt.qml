@@ -40,7 +40,7 @@ Rectangle {
         }
         ReadText {
             width: parent.width
-            text: card.prompt.message
+            text: card.prompt.label
             visible: card.prompt.asking && text !== ""
             wrapMode: Text.Wrap
             font.pointSize: Theme.pt(11)
@@ -57,7 +57,7 @@ Rectangle {
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             font.pointSize: Theme.pt(12)
             color: Theme.primary
-            Accessible.name: card.prompt.message !== "" ? card.prompt.message : "密码"
+            Accessible.name: card.prompt.label
             background: Rectangle {
                 radius: Theme.controlRadius
                 color: Theme.field

@@ -20,7 +20,7 @@ Rectangle {
             color: Theme.tertiary
         }
         // Until the first encrypted backup, and the day of the last one after it.
-        Text {
+        ReadText {
             id: backupText
             objectName: "backupText"
             text: "· " + AppState.backupReminder

@@ -8,6 +8,8 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -42,8 +44,11 @@ int main(int argc, char* argv[])
         if (reported)
             return;
         reported = true;
+        // Whether the window offers its pin button at all: behind the lock screen the whole bar
+        // is out of sight, so the button's own condition is asked.
+        QQmlExpression offered(qmlContext(pin), pin, QStringLiteral("Desktop.pinningAvailable"));
         std::printf("platform=%s window=%llu pin=%s\n", qPrintable(QGuiApplication::platformName()),
-                    static_cast<unsigned long long>(window->winId()), pin->isVisible() ? "visible" : "hidden");
+                    static_cast<unsigned long long>(window->winId()), offered.evaluate().toBool() ? "visible" : "hidden");
         std::fflush(stdout);
     });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -612,7 +612,8 @@ TestCase {
 
         for (const c of "kd-test-passwort-1")
             keyClick(c)
-        mouseClick(find("unlockBackup"))
+        // Pressed without returning to the event loop, so the result cannot have come back yet.
+        find("unlockBackup").clicked()
         verify(find("decrypting").visible, "progress shows while the key is derived")
         tryVerify(() => backup.stage === BackupImport.Preview, 10000)
         wait(250)

@@ -46,17 +46,11 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
             name = name.mid(dash + 3);
         }
     }
-    const QJsonValue secret = entry.value(QStringLiteral("secret"));
-    if (!(secret.isString() || secret.isUndefined() || secret.isNull()))
-        return collector.skipUnreadable(issuer, name);
-
     BackupEntry draft;
     draft.issuer = issuer;
     draft.name = name;
-    draft.secret = secret.toString();
-    draft.algorithm = entry.value(QStringLiteral("algorithm")).toString();
-    draft.digits = BackupJson::integer(entry.value(QStringLiteral("digits")));
-    draft.period = BackupJson::integer(entry.value(QStringLiteral("period")));
+    if (!draft.readParameters(entry.value(QStringLiteral("secret")), entry))
+        return collector.skipUnreadable(issuer, name);
     if (!draft.setKindNamed(entry.value(QStringLiteral("type")).toString(), entry.value(QStringLiteral("counter"))))
         return collector.skip(issuer, name, unknownKindReason());
     collector.add(draft);

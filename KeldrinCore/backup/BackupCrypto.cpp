@@ -17,32 +17,13 @@ namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-const EVP_CIPHER* gcmCipher(qsizetype keyLength)
+// AES in a mode ("gcm", "cbc") for a 128-, 192- or 256-bit key; none for other lengths.
+const EVP_CIPHER* aes(qsizetype keyLength, const char* mode)
 {
-    switch (keyLength) {
-    case 16:
-        return EVP_aes_128_gcm();
-    case 24:
-        return EVP_aes_192_gcm();
-    case 32:
-        return EVP_aes_256_gcm();
-    default:
+    if (keyLength != 16 && keyLength != 24 && keyLength != 32)
         return nullptr;
-    }
-}
-
-const EVP_CIPHER* cbcCipher(qsizetype keyLength)
-{
-    switch (keyLength) {
-    case 16:
-        return EVP_aes_128_cbc();
-    case 24:
-        return EVP_aes_192_cbc();
-    case 32:
-        return EVP_aes_256_cbc();
-    default:
-        return nullptr;
-    }
+    const QByteArray name = "aes-" + QByteArray::number(keyLength * 8) + '-' + mode;
+    return EVP_get_cipherbyname(name.constData());
 }
 
 const EVP_MD* digest(Hash hash)
@@ -190,7 +171,7 @@ std::optional<SecretBytes> sodiumPwhash(const QByteArray& password, const QByteA
 std::optional<SecretBytes> aesGcmDecrypt(const QByteArray& key, const QByteArray& iv, const QByteArray& ciphertext,
                                          const QByteArray& tag, const QByteArray& aad)
 {
-    const EVP_CIPHER* cipher = gcmCipher(key.size());
+    const EVP_CIPHER* cipher = aes(key.size(), "gcm");
     if (!cipher || iv.isEmpty() || tag.size() != 16 || !fits(ciphertext) || !fits(aad))
         return std::nullopt;
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
@@ -216,7 +197,7 @@ std::optional<SecretBytes> aesGcmDecrypt(const QByteArray& key, const QByteArray
 std::pair<QByteArray, QByteArray> aesGcmEncrypt(const QByteArray& key, const QByteArray& iv,
                                                 const QByteArray& plaintext, const QByteArray& aad)
 {
-    const EVP_CIPHER* cipher = gcmCipher(key.size());
+    const EVP_CIPHER* cipher = aes(key.size(), "gcm");
     Q_ASSERT(cipher && fits(plaintext));
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     QByteArray out(plaintext.size() + 16, '\0');
@@ -238,7 +219,7 @@ std::pair<QByteArray, QByteArray> aesGcmEncrypt(const QByteArray& key, const QBy
 
 std::optional<SecretBytes> aesCbcDecrypt(const QByteArray& key, const QByteArray& iv, const QByteArray& ciphertext)
 {
-    const EVP_CIPHER* cipher = cbcCipher(key.size());
+    const EVP_CIPHER* cipher = aes(key.size(), "cbc");
     if (!cipher || iv.size() != 16 || ciphertext.isEmpty() || ciphertext.size() % 16 != 0 || !fits(ciphertext))
         return std::nullopt;
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);

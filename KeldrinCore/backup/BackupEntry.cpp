@@ -72,6 +72,17 @@ QString linkItem(const LinkUri& uri, const QString& name)
 
 }  // namespace
 
+bool BackupEntry::readParameters(const QJsonValue& secretValue, const QJsonObject& fields)
+{
+    if (!(secretValue.isString() || secretValue.isUndefined() || secretValue.isNull()))
+        return false;
+    secret = secretValue.toString();
+    algorithm = fields.value(QStringLiteral("algorithm")).toString();
+    digits = BackupJson::integer(fields.value(QStringLiteral("digits")));
+    period = BackupJson::integer(fields.value(QStringLiteral("period")));
+    return true;
+}
+
 bool BackupEntry::setKindNamed(const QString& kind, const QJsonValue& counterValue)
 {
     const QString key = kind.toUpper();

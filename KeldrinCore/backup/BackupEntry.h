@@ -2,6 +2,7 @@
 
 #include <KeldrinCore/Backup.h>
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -21,6 +22,10 @@ struct BackupEntry {
     qint64 counter = 0;
     // The file's name for a kind of code Keldrin cannot compute ("Steam", "mOTP"…); empty otherwise.
     QString foreignKind;
+
+    // The secret as text (absent or null count as empty) and the code's parameters from the keys
+    // "algorithm", "digits" and "period" of `fields`. False when the secret is no text.
+    bool readParameters(const QJsonValue& secret, const QJsonObject& fields);
 
     // The kind as files name it in words ("TOTP", "HOTP", "STEAM", "MOTP", any case; none is
     // TOTP), with the counter a counter entry carries. False for a kind no reader knows.

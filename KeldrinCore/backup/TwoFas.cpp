@@ -25,17 +25,11 @@ void readService(BackupCollector& collector, const QJsonObject& service)
                                           otp.value(QStringLiteral("issuer")).toString()});
     const QString name = firstNonEmpty({otp.value(QStringLiteral("account")).toString(),
                                         otp.value(QStringLiteral("label")).toString()});
-    const QJsonValue secret = service.value(QStringLiteral("secret"));
-    if (!(secret.isString() || secret.isUndefined() || secret.isNull()))
-        return collector.skipUnreadable(issuer, name);
-
     BackupEntry draft;
     draft.issuer = issuer;
     draft.name = name;
-    draft.secret = secret.toString();
-    draft.algorithm = otp.value(QStringLiteral("algorithm")).toString();
-    draft.digits = BackupJson::integer(otp.value(QStringLiteral("digits")));
-    draft.period = BackupJson::integer(otp.value(QStringLiteral("period")));
+    if (!draft.readParameters(service.value(QStringLiteral("secret")), otp))
+        return collector.skipUnreadable(issuer, name);
     if (!draft.setKindNamed(otp.value(QStringLiteral("tokenType")).toString(), otp.value(QStringLiteral("counter"))))
         return collector.skip(issuer, name, unknownKindReason());
     collector.add(draft);

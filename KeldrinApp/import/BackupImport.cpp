@@ -181,12 +181,20 @@ void BackupImport::start(std::function<Outcome()> work)
                           return outcome;
                       })
         .then(this, [this, generation](Outcome outcome) {
-            if (generation == m_generation)
-                finish(std::move(outcome));
-            else if (outcome.contents)
-                wipeSecrets(outcome.contents->accounts);
-            if (--m_running == 0)
-                emit settled();
+            // A quick worker may be done before the continuation is attached, which then runs
+            // inside the caller: come back through the event loop so that a step never ends
+            // before the call that began it has returned.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, outcome = std::move(outcome)]() mutable {
+                    if (generation == m_generation)
+                        finish(std::move(outcome));
+                    else if (outcome.contents)
+                        wipeSecrets(outcome.contents->accounts);
+                    if (--m_running == 0)
+                        emit settled();
+                },
+                Qt::QueuedConnection);
         });
 }
 

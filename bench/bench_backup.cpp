@@ -3,7 +3,7 @@
 // Run: build/.../bench/bench_backup [rounds]
 #include <KeldrinCore/Backup.h>
 #include <KeldrinCore/Base32.h>
-#include <KeldrinCore/backup/BackupCrypto.h>
+#include "BackupCrypto.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

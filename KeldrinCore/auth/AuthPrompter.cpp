@@ -1,7 +1,7 @@
 #include "AuthPrompter.h"
 
 #include "PromptChannel.h"
-#include "Wipe.h"
+#include <KeldrinCore/Wipe.h>
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "Vault.h"
 
-#include "JsonInteger.h"
+#include <KeldrinCore/JsonInteger.h>
 #include "SecretStore.h"
-#include "Wipe.h"
+#include <KeldrinCore/Wipe.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

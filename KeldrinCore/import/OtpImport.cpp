@@ -1,9 +1,9 @@
 #include "OtpImport.h"
 
-#include "Base32.h"
+#include <KeldrinCore/Base32.h>
 #include "LinkUri.h"
 #include "ProtoReader.h"
-#include "Text.h"
+#include <KeldrinCore/Text.h>
 
 #include <QRegularExpression>
 #include <QStringDecoder>

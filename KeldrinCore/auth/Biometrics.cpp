@@ -3,7 +3,7 @@
 #include "Fprintd.h"
 #include "Pam.h"
 #include "PromptChannel.h"
-#include "Wipe.h"
+#include <KeldrinCore/Wipe.h>
 
 #include <QPromise>
 

@@ -1,7 +1,7 @@
 #include "SecretStore.h"
 
 #include "VaultError.h"
-#include "Wipe.h"
+#include <KeldrinCore/Wipe.h>
 
 // Unlocking collections by D-Bus path: in libsecret since 0.7, marked "subject to change".
 #define SECRET_API_SUBJECT_TO_CHANGE

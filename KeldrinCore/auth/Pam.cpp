@@ -1,7 +1,7 @@
 #include "Pam.h"
 
 #include "PromptChannel.h"
-#include "Wipe.h"
+#include <KeldrinCore/Wipe.h>
 
 #include <security/pam_appl.h>
 

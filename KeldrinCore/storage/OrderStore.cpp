@@ -1,6 +1,6 @@
 #include "OrderStore.h"
 
-#include "Uuid.h"
+#include <KeldrinCore/Uuid.h>
 
 #include <QSettings>
 #include <QStringList>

@@ -2,47 +2,28 @@
 
 #include "FrameLayout.h"
 
+#include <KeldrinCore/QRCode.h>
+
 #include <QImage>
 
-#include <ZXing/ReadBarcode.h>
+using KeldrinCore::QRCode::FramePixels;
+using KeldrinCore::QRCode::PixelOrder;
 
 namespace {
 
-const QString linkPrefix = QStringLiteral("otpauth");
-
-const ZXing::DecodeHints& hints()
-{
-    // Live frames come again 30 times a second: stay fast rather than thorough.
-    static const ZXing::DecodeHints qrOnly =
-        ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(false).setTryRotate(false);
-    return qrOnly;
-}
-
-std::optional<QString> firstLink(const ZXing::ImageView& view)
-{
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints())) {
-        if (!result.isValid())
-            continue;
-        QString text = QString::fromStdString(result.text());
-        if (text.startsWith(linkPrefix))
-            return text;
-    }
-    return std::nullopt;
-}
-
-ZXing::ImageFormat zxingFormat(FrameLayout::ByteOrder order)
+PixelOrder pixelOrder(FrameLayout::ByteOrder order)
 {
     switch (order) {
     case FrameLayout::ByteOrder::bgrx:
-        return ZXing::ImageFormat::BGRX;
+        return PixelOrder::bgrx;
     case FrameLayout::ByteOrder::xrgb:
-        return ZXing::ImageFormat::XRGB;
+        return PixelOrder::xrgb;
     case FrameLayout::ByteOrder::rgbx:
-        return ZXing::ImageFormat::RGBX;
+        return PixelOrder::rgbx;
     case FrameLayout::ByteOrder::xbgr:
         break;
     }
-    return ZXing::ImageFormat::XBGR;
+    return PixelOrder::xbgr;
 }
 
 }  // namespace
@@ -61,21 +42,22 @@ std::optional<QString> QrFrameAnalyzer::findLink(const QVideoFrame& source)
     switch (layout.kind) {
     // The luma plane alone is exactly what the detector reads.
     case FrameLayout::Kind::lumaPlanes:
-        text = firstLink({frame.bits(0), width, height, ZXing::ImageFormat::Lum, frame.bytesPerLine(0)});
+        text = KeldrinCore::QRCode::findLink(FramePixels{frame.bits(0), width, height, frame.bytesPerLine(0)});
         break;
     // Every other byte is luma.
     case FrameLayout::Kind::packedYuv:
-        text = firstLink({frame.bits(0) + layout.lumaOffset, width, height, ZXing::ImageFormat::Lum,
-                          frame.bytesPerLine(0), 2});
+        text = KeldrinCore::QRCode::findLink(FramePixels{frame.bits(0) + layout.lumaOffset, width, height,
+                                                         frame.bytesPerLine(0), PixelOrder::luma, 2});
         break;
     case FrameLayout::Kind::packedRgb:
-        text = firstLink({frame.bits(0), width, height, zxingFormat(layout.order), frame.bytesPerLine(0)});
+        text = KeldrinCore::QRCode::findLink(
+            FramePixels{frame.bits(0), width, height, frame.bytesPerLine(0), pixelOrder(layout.order)});
         break;
     case FrameLayout::Kind::unknown: {
         frame.unmap();
         const QImage image = source.toImage().convertToFormat(QImage::Format_RGB32);
-        return firstLink({image.constBits(), image.width(), image.height(), ZXing::ImageFormat::BGRX,
-                          int(image.bytesPerLine())});
+        return KeldrinCore::QRCode::findLink(FramePixels{image.constBits(), image.width(), image.height(),
+                                                         int(image.bytesPerLine()), PixelOrder::bgrx});
     }
     }
     frame.unmap();

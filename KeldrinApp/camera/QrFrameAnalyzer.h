@@ -21,7 +21,7 @@ public:
 
     explicit QrFrameAnalyzer(Clock clock = &KeldrinCore::Date::now, QObject* parent = nullptr);
 
-    // The first QR text in the frame that begins with "otpauth" (exactly), or none.
+    // The first QR text in the frame that is an import link, or none.
     static std::optional<QString> findLink(const QVideoFrame& frame);
 
     // Set while a frame is analysed; the camera drops frames that arrive meanwhile.

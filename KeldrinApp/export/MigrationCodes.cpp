@@ -1,10 +1,9 @@
 #include "MigrationCodes.h"
 
 #include <KeldrinCore/Backup.h>
+#include <KeldrinCore/QRCode.h>
 #include <KeldrinCore/Wipe.h>
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 #include <cstring>
 
@@ -12,22 +11,7 @@ using namespace KeldrinCore;
 
 QImage MigrationCodes::picture(const QString& text)
 {
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setMargin(0).setEncoding(ZXing::CharacterSet::UTF8);
-    std::string utf8 = text.toStdString();
-    const ZXing::BitMatrix matrix = writer.encode(utf8, 0, 0);
-    std::fill(utf8.begin(), utf8.end(), '\0');
-    const int side = matrix.width() + 2 * quietZone;
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int y = 0; y < matrix.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + quietZone));
-        for (int x = 0; x < matrix.width(); ++x) {
-            if (matrix.get(x, y))
-                line[x + quietZone] = qRgb(0, 0, 0);
-        }
-    }
-    return image;
+    return QRCode::encode(text, quietZone);
 }
 
 MigrationCodes MigrationCodes::make(const QList<Account>& accounts, int maxModules)

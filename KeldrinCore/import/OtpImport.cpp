@@ -14,8 +14,9 @@ namespace KeldrinCore::OtpImport {
 
 namespace {
 
-const QString migrationPrefix = QStringLiteral("otpauth-migration://");
-const QString otpAuthPrefix = QStringLiteral("otpauth://");
+const QString scheme = QStringLiteral("otpauth");
+const QString migrationPrefix = scheme + QStringLiteral("-migration://");
+const QString otpAuthPrefix = scheme + QStringLiteral("://");
 
 Account newAccount(const QString& issuer, const QString& label, const QString& secret, OtpAlgorithm algorithm,
                    qint64 digits, qint64 period, OtpType type, qint64 counter)
@@ -167,6 +168,11 @@ bool isMigration(const QString& text)
 bool isOtpAuth(const QString& text)
 {
     return Text::trimWhitespaceAndNewlines(text).startsWith(otpAuthPrefix);
+}
+
+bool isLink(const QString& text)
+{
+    return text.startsWith(scheme);
 }
 
 MigrationResult parse(const QString& text)

@@ -30,6 +30,8 @@ namespace OtpImport {
 MigrationResult parse(const QString& text);  // throws ImportError
 bool isMigration(const QString& text);
 bool isOtpAuth(const QString& text);
+// A text worth handing to parse() as it comes off a QR code: it begins with "otpauth", exactly.
+bool isLink(const QString& text);
 // Once the payload bytes are decoded this never fails: damage keeps what was read before it.
 MigrationResult parseMigration(const QString& text);  // throws ImportError
 Account parseOtpAuth(const QString& text);            // throws ImportError

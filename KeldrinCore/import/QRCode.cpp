@@ -1,15 +1,19 @@
 #include "QRCode.h"
 
 #include "HeifImage.h"
+#include "OtpImport.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace KeldrinCore::QRCode {
@@ -31,36 +35,67 @@ QImage firstImage(const QByteArray& data)
     return {};
 }
 
-const ZXing::DecodeHints& hints()
+enum class Pace { thorough, live };
+
+// QR codes only. A still image is read once and may be turned, faint or large; a live frame is
+// followed by the next one within 33 ms.
+const ZXing::DecodeHints& hints(Pace pace)
 {
-    static const ZXing::DecodeHints qrOnly = ZXing::DecodeHints()
-                                                 .setFormats(ZXing::BarcodeFormat::QRCode)
-                                                 .setTryHarder(true)
-                                                 .setTryRotate(true)
-                                                 .setTryDownscale(true);
-    return qrOnly;
+    static const ZXing::DecodeHints thorough = ZXing::DecodeHints()
+                                                   .setFormats(ZXing::BarcodeFormat::QRCode)
+                                                   .setTryHarder(true)
+                                                   .setTryRotate(true)
+                                                   .setTryDownscale(true);
+    static const ZXing::DecodeHints live =
+        ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(false).setTryRotate(false);
+    return pace == Pace::thorough ? thorough : live;
 }
 
-std::optional<QString> firstText(const ZXing::ImageView& view)
+std::optional<QString> firstText(const ZXing::ImageView& view, Pace pace,
+                                 const std::function<bool(const QString&)>& wanted)
 {
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints())) {
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints(pace))) {
         if (!result.isValid() || result.format() != ZXing::BarcodeFormat::QRCode)
             continue;
         const QString text = QString::fromStdString(result.text());
-        if (!text.isEmpty())
+        if (wanted(text))
             return text;
     }
     return std::nullopt;
+}
+
+bool notEmpty(const QString& text)
+{
+    return !text.isEmpty();
 }
 
 std::optional<QString> read(const QImage& image)
 {
     if (image.format() == QImage::Format_Grayscale8)
         return firstText({image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                          int(image.bytesPerLine())});
+                          int(image.bytesPerLine())},
+                         Pace::thorough, notEmpty);
     // RGB32 is B, G, R, X in memory on little-endian machines: no conversion needed.
     return firstText({image.constBits(), image.width(), image.height(), ZXing::ImageFormat::BGRX,
-                      int(image.bytesPerLine())});
+                      int(image.bytesPerLine())},
+                     Pace::thorough, notEmpty);
+}
+
+ZXing::ImageFormat imageFormat(PixelOrder order)
+{
+    switch (order) {
+    case PixelOrder::luma:
+        return ZXing::ImageFormat::Lum;
+    case PixelOrder::bgrx:
+        return ZXing::ImageFormat::BGRX;
+    case PixelOrder::xrgb:
+        return ZXing::ImageFormat::XRGB;
+    case PixelOrder::rgbx:
+        return ZXing::ImageFormat::RGBX;
+    case PixelOrder::xbgr:
+        break;
+    }
+    return ZXing::ImageFormat::XBGR;
 }
 
 // Transparent pixels read as black; lay the image on white as a viewer shows it.
@@ -150,6 +185,35 @@ std::optional<QString> decode(const QImage& image)
     if (auto text = read(base))
         return text;
     return read(localContrastStretched(base));
+}
+
+std::optional<QString> findLink(const FramePixels& frame)
+{
+    if (!frame.bits || frame.width < 1 || frame.height < 1)
+        return std::nullopt;
+    return firstText({frame.bits, frame.width, frame.height, imageFormat(frame.order), frame.bytesPerLine,
+                      frame.pixelStride},
+                     Pace::live, OtpImport::isLink);
+}
+
+QImage encode(const QString& text, int quietZone)
+{
+    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+    writer.setMargin(0).setEncoding(ZXing::CharacterSet::UTF8);
+    std::string utf8 = text.toStdString();
+    const ZXing::BitMatrix matrix = writer.encode(utf8, 0, 0);
+    std::fill(utf8.begin(), utf8.end(), '\0');
+    const int side = matrix.width() + 2 * quietZone;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < matrix.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + quietZone));
+        for (int x = 0; x < matrix.width(); ++x) {
+            if (matrix.get(x, y))
+                line[x + quietZone] = qRgb(0, 0, 0);
+        }
+    }
+    return image;
 }
 
 }  // namespace KeldrinCore::QRCode

@@ -285,18 +285,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("migration");
         QTest::addColumn<bool>("otpAuth");
-        QTest::newRow("export") << QStringLiteral(" otpauth-migration://offline?data=") << true << false;
-        QTest::newRow("key link") << QStringLiteral("\n\totpauth://totp/x") << false << true;
-        QTest::newRow("capitals") << QStringLiteral("OTPAUTH://totp/x") << false << false;
-        QTest::newRow("other") << QStringLiteral("https://example.com") << false << false;
+        // What a QR code must hold for the camera to hand it on: the scheme first, untrimmed.
+        QTest::addColumn<bool>("qrLink");
+        QTest::newRow("export") << QStringLiteral(" otpauth-migration://offline?data=") << true << false << false;
+        QTest::newRow("key link") << QStringLiteral("\n\totpauth://totp/x") << false << true << false;
+        QTest::newRow("bare export") << QStringLiteral("otpauth-migration://offline?data=") << true << false << true;
+        QTest::newRow("bare key link") << QStringLiteral("otpauth://totp/x") << false << true << true;
+        QTest::newRow("capitals") << QStringLiteral("OTPAUTH://totp/x") << false << false << false;
+        QTest::newRow("other") << QStringLiteral("https://example.com") << false << false << false;
     }
     void recognition()
     {
         QFETCH(QString, text);
         QFETCH(bool, migration);
         QFETCH(bool, otpAuth);
+        QFETCH(bool, qrLink);
         QCOMPARE(OtpImport::isMigration(text), migration);
         QCOMPARE(OtpImport::isOtpAuth(text), otpAuth);
+        QCOMPARE(OtpImport::isLink(text), qrLink);
     }
 
     void manualEntry_data()

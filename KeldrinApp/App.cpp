@@ -1,7 +1,8 @@
-#include "AppState.h"
 #include "CommandLine.h"
 #include "InterfaceFont.h"
 #include "Lifetime.h"
+
+#include <state/AppState.h>
 
 #include <platform/Clipboard.h>
 #include <platform/ProcessHardening.h>

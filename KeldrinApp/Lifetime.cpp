@@ -1,6 +1,6 @@
 #include "Lifetime.h"
 
-#include "AppState.h"
+#include <state/AppState.h>
 
 #include <platform/QuitSignals.h>
 #include <platform/SingleInstance.h>

@@ -1,7 +1,7 @@
 // Cost of a search keystroke and of a clock tick with 1,000 accounts, at the level of the list
 // model the window draws from. Run: build/.../bench/bench_accountlist [rounds]
-#include <AccountFilter.h>
-#include <AccountListModel.h>
+#include <state/AccountFilter.h>
+#include <state/AccountListModel.h>
 
 #include <KeldrinCore/Base32.h>
 

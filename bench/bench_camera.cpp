@@ -3,7 +3,7 @@
 // Run: build/.../bench/bench_camera [frames]
 #include "../tests/support/QrImages.h"
 
-#include <QrFrameAnalyzer.h>
+#include <camera/QrFrameAnalyzer.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

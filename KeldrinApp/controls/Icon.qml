@@ -7,7 +7,7 @@ Canvas {
     property string name
     property real size: 12
     property color color: Theme.secondary
-    readonly property var shape: Desktop.icon(name)
+    readonly property var shape: Icons.shape(name)
 
     implicitWidth: Math.ceil(size * 1.25)
     implicitHeight: implicitWidth

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RingClock.h"
+#include <state/RingClock.h>
 #include "RingGlide.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "ExportSession.h"
 
-#include "AppState.h"
+#include <state/AppState.h>
 #include "PrivateFile.h"
 
 #include <KeldrinCore/Backup.h>

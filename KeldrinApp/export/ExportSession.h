@@ -12,7 +12,7 @@
 
 class AppState;
 class QWindow;
-Q_MOC_INCLUDE("AppState.h")
+Q_MOC_INCLUDE(<state/AppState.h>)
 Q_MOC_INCLUDE(<QWindow>)
 
 // One presentation of the export sheet: the encrypted backup, the phone's transfer codes and the

@@ -1,6 +1,6 @@
 #include "ImportSession.h"
 
-#include "AppState.h"
+#include <state/AppState.h>
 
 #include <KeldrinCore/Backup.h>
 #include <KeldrinCore/OtpImport.h>
@@ -66,7 +66,7 @@ std::optional<QString> decodeFile(const QUrl& url)
 
 }  // namespace
 
-ImportSession::ImportSession(QObject* parent) : QObject(parent), m_state(AppState::instance())
+ImportSession::ImportSession(QObject* parent) : QObject(parent)
 {
     connect(&m_backup, &BackupImport::problem, this, [this](const QString& text) { setErrorText(text); });
     connect(&m_backup, &BackupImport::settled, this, [this] {

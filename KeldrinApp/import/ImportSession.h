@@ -17,7 +17,7 @@
 #include <optional>
 
 class AppState;
-Q_MOC_INCLUDE("AppState.h")
+Q_MOC_INCLUDE(<state/AppState.h>)
 
 // One presentation of the import sheet: every imported text goes through ingest(), which
 // collects the codes of a multi-code export until all are in, then adds the accounts.

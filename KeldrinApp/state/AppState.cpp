@@ -113,7 +113,7 @@ void AppState::setDeleteCandidate(std::optional<Account> account)
 
 void AppState::setImporting(bool importing)
 {
-    if (m_isImporting == importing)
+    if (m_isImporting == importing || (importing && m_locked))
         return;
     m_isImporting = importing;
     emit isImportingChanged();
@@ -226,17 +226,6 @@ void AppState::copy(const QString& code)
     if (m_locked || code.isEmpty())
         return;
     m_clipboard->setText(code);
-}
-
-void AppState::openImport(ImportTab::Tab tab)
-{
-    if (m_locked)
-        return;
-    if (m_importTab != tab) {
-        m_importTab = tab;
-        emit importTabChanged();
-    }
-    setImporting(true);
 }
 
 void AppState::unlock()

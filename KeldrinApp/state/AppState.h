@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AccountListModel.h"
-#include "ImportTab.h"
 #include "VaultWriter.h"
 
 #include <KeldrinCore/Models.h>
@@ -42,7 +41,6 @@ class AppState : public QObject {
     Q_PROPERTY(bool hasDeleteCandidate READ hasDeleteCandidate NOTIFY deleteCandidateChanged)
     Q_PROPERTY(QString deleteCandidateName READ deleteCandidateName NOTIFY deleteCandidateChanged)
     Q_PROPERTY(bool isImporting READ isImporting WRITE setImporting NOTIFY isImportingChanged)
-    Q_PROPERTY(ImportTab::Tab importTab READ importTab NOTIFY importTabChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(double now READ nowUnixTime NOTIFY nowChanged)
     Q_PROPERTY(int accountCount READ accountCount NOTIFY accountsChanged)
@@ -82,9 +80,9 @@ public:
     void setDeleteCandidate(std::optional<KeldrinCore::Account> account);
     bool hasDeleteCandidate() const { return m_deleteCandidate.has_value(); }
     QString deleteCandidateName() const { return m_deleteCandidate ? m_deleteCandidate->displayName() : QString(); }
+    // The import sheet is up; it cannot come up while locked, and locking takes it down.
     bool isImporting() const { return m_isImporting; }
     void setImporting(bool importing);
-    ImportTab::Tab importTab() const { return m_importTab; }
     QString searchQuery() const { return m_searchQuery; }
     void setSearchQuery(const QString& query);
     KeldrinCore::Date now() const { return m_now; }
@@ -125,7 +123,6 @@ public:
 
     // Puts a code on the clipboard as plain text; ignored while locked.
     Q_INVOKABLE void copy(const QString& code);
-    Q_INVOKABLE void openImport(ImportTab::Tab tab);
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void lock();
 
@@ -149,7 +146,6 @@ signals:
     void errorMessageChanged();
     void deleteCandidateChanged();
     void isImportingChanged();
-    void importTabChanged();
     void searchQueryChanged();
     void nowChanged();
     void accountsChanged();
@@ -185,7 +181,6 @@ private:
     std::optional<QString> m_errorMessage;
     std::optional<KeldrinCore::Account> m_deleteCandidate;
     bool m_isImporting = false;
-    ImportTab::Tab m_importTab = ImportTab::scan;
     QString m_searchQuery;
     KeldrinCore::Date m_now;
     bool m_touchIDAvailable = false;

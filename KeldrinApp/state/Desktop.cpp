@@ -1,7 +1,5 @@
 #include "Desktop.h"
 
-#include <Icons.h>
-
 #include <QWindow>
 
 Desktop::Desktop(QObject* parent)
@@ -17,15 +15,3 @@ void Desktop::setPinned(QWindow* window, bool pinned) { m_pinning->setPinned(win
 void Desktop::startMove(QWindow* window) { m_pinning->startMove(window); }
 
 void Desktop::beep() { m_sound->play(); }
-
-QVariantMap Desktop::icon(const QString& name) const
-{
-    const auto shape = Platform::Icons::shape(name);
-    if (!shape)
-        return {};
-    return {
-        {QStringLiteral("fill"), shape->fill},
-        {QStringLiteral("stroke"), shape->stroke},
-        {QStringLiteral("strokeWidth"), shape->strokeWidth},
-    };
-}

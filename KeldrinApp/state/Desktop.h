@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -14,7 +13,7 @@
 #include <QWindow>
 
 // What the views need of the desktop, in one place: appearance, pinning, moving the window,
-// the alert sound and the drawn icons.
+// and the alert sound.
 class Desktop : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,8 +36,6 @@ public:
     Q_INVOKABLE void setPinned(QWindow* window, bool pinned);
     Q_INVOKABLE void startMove(QWindow* window);
     Q_INVOKABLE void beep();
-    // {fill, stroke, strokeWidth} of a drawn icon; empty for an unknown name.
-    Q_INVOKABLE QVariantMap icon(const QString& name) const;
 
 signals:
     void appearanceChanged();

@@ -102,7 +102,7 @@ Item {
             objectName: "importChip"
             enabled: !AppState.locked
             opacity: AppState.locked ? 0.5 : 1
-            onActivated: AppState.openImport(ImportTab.Scan)
+            onActivated: ImportLauncher.open(ImportTab.Scan)
         }
 
         Row {

@@ -78,7 +78,7 @@ Rectangle {
     Shortcut {
         sequence: "Ctrl+N"
         enabled: !AppState.locked
-        onActivated: AppState.openImport(ImportTab.Scan)
+        onActivated: ImportLauncher.open(ImportTab.Scan)
     }
     Shortcut {
         sequence: "Ctrl+E"
@@ -122,7 +122,7 @@ Rectangle {
             text: "添加账号…"
             keys: "Ctrl+N"
             enabled: !AppState.locked
-            onTriggered: AppState.openImport(ImportTab.Scan)
+            onTriggered: ImportLauncher.open(ImportTab.Scan)
         }
         AppMenuItem {
             objectName: "exportItem"

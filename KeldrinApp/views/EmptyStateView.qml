@@ -85,7 +85,7 @@ Item {
                 implicitWidth: 84 + 20
                 leftPadding: 10
                 rightPadding: 10
-                onClicked: AppState.openImport(ImportTab.Scan)
+                onClicked: ImportLauncher.open(ImportTab.Scan)
                 Accessible.name: "导入验证器"
                 Accessible.ignored: !enabled
                 background: Rectangle {
@@ -113,7 +113,7 @@ Item {
                 implicitWidth: 72 + 20
                 leftPadding: 10
                 rightPadding: 10
-                onClicked: AppState.openImport(ImportTab.Manual)
+                onClicked: ImportLauncher.open(ImportTab.Manual)
                 Accessible.name: "手动添加"
                 Accessible.ignored: !enabled
                 background: Rectangle {

@@ -22,16 +22,16 @@ FocusScope {
         { tab: ImportTab.Manual, title: "手动", icon: "square.and.pencil" },
         { tab: ImportTab.Backup, title: "备份文件", icon: "doc.text" }
     ]
-    readonly property int tabPosition: Math.max(0, tabs.findIndex(t => t.tab === session.tab))
+    readonly property int tabPosition: Math.max(0, tabs.findIndex(t => t.tab === sheet.session.tab))
 
     // Return that no field or button took: the current tab's main action.
     function defaultAction() {
-        if (session.tab === ImportTab.Manual)
+        if (sheet.session.tab === ImportTab.Manual)
             manualContent.add()
-        else if (session.tab === ImportTab.Backup)
+        else if (sheet.session.tab === ImportTab.Backup)
             backupContent.defaultAction()
-        else if (session.tab === ImportTab.Link && session.linkImportable(linkContent.text))
-            session.importLink(linkContent.text)
+        else if (sheet.session.tab === ImportTab.Link && sheet.session.linkImportable(linkContent.text))
+            sheet.session.importLink(linkContent.text)
     }
     Keys.onReturnPressed: defaultAction()
     Keys.onEnterPressed: defaultAction()
@@ -59,17 +59,13 @@ FocusScope {
         function onActiveFocusItemChanged() { sheet.reveal(sheet.Window.activeFocusItem) }
     }
 
-    ImportSession {
-        id: session
-        state: AppState
-        onCloseRequested: sheet.close()
-        onAlert: Desktop.beep()
+    readonly property ImportSession session: ImportLauncher.session
+    Connections {
+        target: sheet.session
+        function onAlert() { Desktop.beep() }
     }
 
-    Component.onCompleted: {
-        session.tab = AppState.importTab
-        AppState.errorMessage = ""
-    }
+    Component.onCompleted: AppState.errorMessage = ""
 
     // The window behind is dimmed and takes no clicks, scrolling or hovering while the sheet is up.
     Rectangle {
@@ -89,8 +85,8 @@ FocusScope {
     }
     Shortcut {
         sequences: [StandardKey.Paste]
-        enabled: session.tab === ImportTab.Image || (session.tab === ImportTab.Link && !body.linkEditorFocused)
-        onActivated: session.pasteClipboard()
+        enabled: sheet.session.tab === ImportTab.Image || (sheet.session.tab === ImportTab.Link && !body.linkEditorFocused)
+        onActivated: sheet.session.pasteClipboard()
     }
 
     Rectangle {
@@ -122,7 +118,7 @@ FocusScope {
             anchors.fill: parent
             onEntered: (drag) => drag.accepted = drag.hasUrls
             onDropped: (event) => {
-                if (event.hasUrls && session.handleDrop(event.urls, new ArrayBuffer(0)))
+                if (event.hasUrls && sheet.session.handleDrop(event.urls, new ArrayBuffer(0)))
                     event.accept()
             }
         }
@@ -218,17 +214,17 @@ FocusScope {
                             model: sheet.tabs
                             delegate: Item {
                                 required property var modelData
-                                readonly property bool selected: session.tab === modelData.tab
+                                readonly property bool selected: sheet.session.tab === modelData.tab
                                 objectName: "importTab_" + modelData.title
                                 width: bar.cellWidth
                                 height: 26
                                 Accessible.role: Accessible.PageTab
                                 Accessible.name: modelData.title
                                 Accessible.selected: selected
-                                Accessible.onPressAction: session.tab = modelData.tab
+                                Accessible.onPressAction: sheet.session.tab = modelData.tab
                                 activeFocusOnTab: true
-                                Keys.onSpacePressed: session.tab = modelData.tab
-                                Keys.onReturnPressed: session.tab = modelData.tab
+                                Keys.onSpacePressed: sheet.session.tab = modelData.tab
+                                Keys.onReturnPressed: sheet.session.tab = modelData.tab
                                 FocusRing { targetRadius: 6.5 }
                                 Row {
                                     anchors.centerIn: parent
@@ -249,7 +245,7 @@ FocusScope {
                                 }
                                 MouseArea {
                                     anchors.fill: parent
-                                    onClicked: session.tab = modelData.tab
+                                    onClicked: sheet.session.tab = modelData.tab
                                 }
                             }
                         }
@@ -271,7 +267,7 @@ FocusScope {
                 property bool linkEditorFocused: linkContent.editorFocused
                 // Each tab's content, by tab.
                 readonly property var contents: [scanContent, imageContent, linkContent, manualContent, backupContent]
-                readonly property var current: contents[session.tab]
+                readonly property var current: contents[sheet.session.tab]
                 width: parent.width
                 height: panel.height - y - (banner.visible ? banner.height : 0)
                 contentWidth: availableWidth
@@ -298,15 +294,15 @@ FocusScope {
                         id: scanContent
                         objectName: "scanContent"
                         width: parent.width
-                        visible: session.tab === ImportTab.Scan
+                        visible: sheet.session.tab === ImportTab.Scan
                         readonly property real restingHeight: implicitHeight
                         spacing: 10
                         Loader {
                             width: parent.width
                             height: 260
-                            active: session.tab === ImportTab.Scan
+                            active: sheet.session.tab === ImportTab.Scan
                             sourceComponent: CameraScannerView {
-                                onCodeFound: (text) => session.ingest(text)
+                                onCodeFound: (text) => sheet.session.ingest(text)
                             }
                         }
                         ReadText {
@@ -320,30 +316,30 @@ FocusScope {
                         id: imageContent
                         objectName: "imageContent"
                         width: parent.width
-                        visible: session.tab === ImportTab.Image
-                        session: session
+                        visible: sheet.session.tab === ImportTab.Image
+                        session: sheet.session
                     }
                     ImportLinkTab {
                         id: linkContent
                         objectName: "linkContent"
                         width: parent.width
-                        visible: session.tab === ImportTab.Link
-                        session: session
+                        visible: sheet.session.tab === ImportTab.Link
+                        session: sheet.session
                     }
                     ImportManualTab {
                         id: manualContent
                         objectName: "manualContent"
                         width: parent.width
-                        visible: session.tab === ImportTab.Manual
-                        session: session
+                        visible: sheet.session.tab === ImportTab.Manual
+                        session: sheet.session
                         onRevealRequested: item => sheet.reveal(item)
                     }
                     ImportBackupTab {
                         id: backupContent
                         objectName: "backupContent"
                         width: parent.width
-                        visible: session.tab === ImportTab.Backup
-                        session: session
+                        visible: sheet.session.tab === ImportTab.Backup
+                        session: sheet.session
                     }
                 }
             }
@@ -351,9 +347,9 @@ FocusScope {
             ImportBanner {
                 id: banner
                 width: parent.width
-                visible: session.bannerVisible
-                isError: session.errorText.length > 0
-                text: isError ? session.errorText : session.statusText
+                visible: sheet.session.bannerVisible
+                isError: sheet.session.errorText.length > 0
+                text: isError ? sheet.session.errorText : sheet.session.statusText
             }
         }
     }

@@ -2,7 +2,7 @@
 // one-instance claim and quit sequence around an AppState that unlocks by itself. Each line read
 // on stdin is a command: "add LABEL" adds an account, "unlock" tries to unlock again. It reports
 // on stdout: "unlocked", "added N" and "error TEXT".
-#include <AppState.h>
+#include <state/AppState.h>
 #include <Lifetime.h>
 
 #include <KeldrinCore/Base32.h>

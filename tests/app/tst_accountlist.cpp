@@ -1,4 +1,4 @@
-#include <AccountList.h>
+#include <state/AccountList.h>
 
 #include <KeldrinCore/Base32.h>
 

@@ -1,4 +1,4 @@
-#include <AccountListModel.h>
+#include <state/AccountListModel.h>
 
 #include <KeldrinCore/Base32.h>
 

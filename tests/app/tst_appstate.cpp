@@ -2,9 +2,10 @@
 #include "../support/AppFixture.h"
 #include "../support/SecretTool.h"
 
-#include <AppState.h>
+#include <import/ImportLauncher.h>
+#include <state/AppState.h>
 #include <platform/SystemLanguage.h>
-#include <RingClock.h>
+#include <state/RingClock.h>
 
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/OrderStore.h>
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -91,7 +93,6 @@ private slots:
         QVERIFY(!f.state.error());
         QVERIFY(!f.state.deleteCandidate());
         QVERIFY(!f.state.isImporting());
-        QCOMPARE(f.state.importTab(), ImportTab::scan);
         QVERIFY(f.state.searchQuery().isEmpty());
         // The clock runs while locked, each tick a fresh reading.
         QTRY_VERIFY(f.state.now().unixTime() >= 1'700'000'004.0);
@@ -617,22 +618,31 @@ private slots:
     void importAndLock()
     {
         Fixture f;
-        f.state.openImport(ImportTab::link);
+        ImportLauncher launcher(&f.state);
+        launcher.open(ImportTab::link);
+        f.state.setImporting(true);
         QVERIFY(!f.state.isImporting());
-        QCOMPARE(f.state.importTab(), ImportTab::scan);
+        QVERIFY(!launcher.session());
 
         storeABC();
         QVERIFY(f.unlock());
+        f.state.setImporting(true);
+        QVERIFY(launcher.session());
+        QCOMPARE(launcher.session()->tab(), ImportTab::scan);
         f.state.setSearchQuery(QStringLiteral("b"));
-        f.state.openImport(ImportTab::link);
+        launcher.open(ImportTab::link);
         QVERIFY(f.state.isImporting());
-        QCOMPARE(f.state.importTab(), ImportTab::link);
+        QCOMPARE(launcher.session()->tab(), ImportTab::link);
+        QPointer<ImportSession> shown = launcher.session();
 
         f.state.lock();
         QVERIFY(f.state.locked());
         QVERIFY(f.state.accounts().isEmpty());
         QCOMPARE(f.state.model()->rowCount(), 0);
         QVERIFY(!f.state.isImporting());
+        // The sheet's session goes with it, and whatever it had read.
+        QVERIFY(!launcher.session());
+        QTRY_VERIFY(!shown);
         // Changes while locked are refused; nothing reaches the vault.
         QCOMPARE(f.state.add({make("Late", "L")}), 0);
         QCOMPARE(stored().size(), 3);

@@ -1,8 +1,8 @@
 #include "../support/QrImages.h"
 
-#include <CameraPreview.h>
-#include <CameraScanner.h>
-#include <FramePicture.h>
+#include <camera/CameraPreview.h>
+#include <camera/CameraScanner.h>
+#include <camera/FramePicture.h>
 
 #include <QFile>
 #include <QGuiApplication>

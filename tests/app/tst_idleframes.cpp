@@ -1,13 +1,13 @@
 #include "../support/KeyringControl.h"
 #include "../support/XServer.h"
 
-#include <AppState.h>
-#include <RingClock.h>
+#include <state/AppState.h>
+#include <state/RingClock.h>
 
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/OrderStore.h>
 #include <KeldrinCore/Vault.h>
-#include <AuthPrompt.h>
+#include <state/AuthPrompt.h>
 #include <platform/Clipboard.h>
 #include <platform/WindowSystem.h>
 

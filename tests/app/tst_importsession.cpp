@@ -3,7 +3,7 @@
 #include "../support/ProtoWriter.h"
 #include "../support/QrImages.h"
 
-#include <ImportSession.h>
+#include <import/ImportSession.h>
 
 #include <KeldrinCore/Backup.h>
 #include <KeldrinCore/OrderStore.h>

@@ -4,8 +4,8 @@
 #include "../support/AppFixture.h"
 #include "../support/KeyringControl.h"
 
-#include <AppState.h>
-#include <ExportSession.h>
+#include <state/AppState.h>
+#include <export/ExportSession.h>
 
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/TOTP.h>

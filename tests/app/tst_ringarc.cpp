@@ -1,5 +1,5 @@
 // The countdown ring's drawing against what QPainter draws for the same ring.
-#include <RingArc.h>
+#include <controls/RingArc.h>
 
 #include <QPainter>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include <AppState.h>
+#include <state/AppState.h>
 
 #include <platform/Clipboard.h>
 

@@ -1,7 +1,7 @@
 // Starts the application state in whatever PAM set-up it is given, unlocks once, answering every
 // password question with the test password, and prints
 // "locked=<0|1> accounts=<n> error=<0|1> questions=<n>" and then the unlock problem text, if any.
-#include <AppState.h>
+#include <state/AppState.h>
 
 #include <platform/Clipboard.h>
 

@@ -1,7 +1,7 @@
 // The application's window started as the app starts it, for tst_waylandsession: once the window
 // is on screen it prints "platform=<name> window=<id> pin=<visible|hidden>"; each "pin" line on
 // standard input then presses the pin button and is answered with "pinned".
-#include <AppState.h>
+#include <state/AppState.h>
 
 #include <platform/Clipboard.h>
 #include <platform/WindowSystem.h>

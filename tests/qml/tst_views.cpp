@@ -1,7 +1,7 @@
 #include "../support/KeyringControl.h"
 #include "../support/QrImages.h"
 
-#include <AppState.h>
+#include <state/AppState.h>
 
 #include <KeldrinCore/Backup.h>
 #include <KeldrinCore/Base32.h>

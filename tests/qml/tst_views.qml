@@ -417,7 +417,7 @@ TestCase {
         keyClick(Qt.Key_Down)
         keyClick(Qt.Key_Return)
         tryVerify(() => AppState.isImporting, 1000, "the first item opens the import sheet")
-        compare(AppState.importTab, ImportTab.Scan)
+        compare(ImportLauncher.session.tab, ImportTab.Scan)
         AppState.isImporting = false
     }
 
@@ -449,12 +449,12 @@ TestCase {
         open("none")
         mouseClick(find(data.button))
         verify(AppState.isImporting)
-        compare(AppState.importTab, data.tab)
+        compare(ImportLauncher.session.tab, data.tab)
         AppState.isImporting = false
     }
 
     function openSheet(tab) {
-        AppState.openImport(tab)
+        ImportLauncher.open(tab)
         verify(AppState.isImporting)
         tryVerify(() => find("importPanel") !== null, 2000)
         waitForRendering(view)
@@ -832,7 +832,7 @@ TestCase {
         AppState.lock()
         open("none")
         verify(Fixture.accessiblePress(find("manualButton")))
-        compare(AppState.importTab, ImportTab.Manual)
+        compare(ImportLauncher.session.tab, ImportTab.Manual)
         verify(AppState.isImporting)
         AppState.isImporting = false
     }

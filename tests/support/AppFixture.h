@@ -1,9 +1,9 @@
 #pragma once
 
-#include <AppState.h>
+#include <state/AppState.h>
 
 #include <KeldrinCore/Vault.h>
-#include <AuthPrompt.h>
+#include <state/AuthPrompt.h>
 #include <platform/Clipboard.h>
 
 #include <QTest>

@@ -5,6 +5,7 @@
 #include <KeldrinCore/QRCode.h>
 
 #include <QImageReader>
+#include <QPainter>
 #include <QTest>
 #include <QtEndian>
 #include <QTransform>
@@ -169,6 +170,49 @@ private slots:
         painter.end();
         const auto text = QRCode::decode(canvas);
         QVERIFY(text == keyLink || text == exportLink);
+    }
+
+    // Camera frames as the scanner hands them over, grey and in colour: only a link is wanted.
+    void framesGiveTheFirstLink_data()
+    {
+        QTest::addColumn<QImage>("scene");
+        QTest::addColumn<QString>("expected");
+        const QString webAddress = QStringLiteral("https://example.com/otpauth");
+        QImage both(640, 480, QImage::Format_RGB32);
+        both.fill(Qt::white);
+        QPainter painter(&both);
+        painter.drawImage(20, 40, QrImages::barcode(webAddress));
+        painter.drawImage(340, 40, QrImages::barcode(keyLink));
+        painter.end();
+        QTest::newRow("a link") << QrImages::screenshot(QrImages::barcode(exportLink), {640, 480}, {80, 40}) << exportLink;
+        QTest::newRow("no link") << QrImages::screenshot(QrImages::barcode(webAddress), {640, 480}, {80, 40}) << QString();
+        QTest::newRow("a link beside another code") << both << keyLink;
+        QTest::newRow("no code") << QrImages::screenshot(QImage(), {640, 480}) << QString();
+    }
+    void framesGiveTheFirstLink()
+    {
+        QFETCH(QImage, scene);
+        QFETCH(QString, expected);
+        const QImage luma = scene.convertToFormat(QImage::Format_Grayscale8);
+        QCOMPARE(QRCode::findLink({luma.constBits(), luma.width(), luma.height(), int(luma.bytesPerLine())})
+                     .value_or(QString()),
+                 expected);
+        const QImage rgb = scene.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(QRCode::findLink({rgb.constBits(), rgb.width(), rgb.height(), int(rgb.bytesPerLine()),
+                                   QRCode::PixelOrder::bgrx})
+                     .value_or(QString()),
+                 expected);
+    }
+
+    void drawnCodesReadBack()
+    {
+        const QImage code = QRCode::encode(exportLink, 4);
+        QCOMPARE(code.width(), code.height());
+        // The quiet zone is white all round; the finder pattern's corner starts right after it.
+        QCOMPARE(code.pixel(3, 3), qRgb(255, 255, 255));
+        QCOMPARE(code.pixel(code.width() - 1, code.height() - 1), qRgb(255, 255, 255));
+        QCOMPARE(code.pixel(4, 4), qRgb(0, 0, 0));
+        QCOMPARE(QRCode::decode(code.scaled(code.size() * 4)), exportLink);
     }
 };
 

@@ -1,4 +1,5 @@
 # Builds each probe through a wall; each must fail, and only because its header cannot be found.
+# Then reads the shared QML controls for any view they name.
 set(failures 0)
 foreach(wall IN LISTS WALLS)
     string(REPLACE "=" ";" parts "${wall}")
@@ -14,6 +15,22 @@ foreach(wall IN LISTS WALLS)
         math(EXPR failures "${failures} + 1")
     endif()
 endforeach()
+
+# QML: the shared controls name no view.
+file(GLOB views "${APP}/views/*.qml")
+file(GLOB controls "${APP}/controls/*.qml" "${APP}/controls/*.js")
+foreach(control IN LISTS controls)
+    file(READ "${control}" text)
+    foreach(view IN LISTS views)
+        get_filename_component(type "${view}" NAME_WE)
+        if(text MATCHES "(^|[^A-Za-z0-9_])${type}([^A-Za-z0-9_]|$)")
+            get_filename_component(name "${control}" NAME)
+            message("controls/${name} names the view ${type}")
+            math(EXPR failures "${failures} + 1")
+        endif()
+    endforeach()
+endforeach()
+
 list(LENGTH WALLS count)
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} of ${count} walls let an include through")

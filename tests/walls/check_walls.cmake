@@ -33,6 +33,6 @@ endforeach()
 
 list(LENGTH WALLS count)
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} of ${count} walls let an include through")
+    message(FATAL_ERROR "${failures} ways through the rooms' walls")
 endif()
 message("${count} walls hold")

@@ -32,7 +32,6 @@ qsizetype characterCount(const QString& text)
 
 ExportSession::ExportSession(QObject* parent) : QObject(parent)
 {
-    setState(AppState::instance());
     connect(&m_portal, &Platform::PortalFileChooser::chosen, this, [this](const QList<QUrl>& files) {
         if (!files.isEmpty())
             emit fileChosen(files.first());

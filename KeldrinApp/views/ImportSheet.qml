@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
-// qmllint disable unqualified
-// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
-
 // The modal sheet through which accounts come in. One presentation, one ImportSession: the
 // collection of a multi-code export and the form contents live exactly as long as the sheet.
 FocusScope {
@@ -22,7 +19,6 @@ FocusScope {
         { tab: ImportTab.Manual, title: "手动", icon: "square.and.pencil" },
         { tab: ImportTab.Backup, title: "备份文件", icon: "doc.text" }
     ]
-    readonly property int tabPosition: Math.max(0, tabs.findIndex(t => t.tab === session.tab))
 
     // Return that no field or button took: the current tab's main action.
     function defaultAction() {
@@ -72,23 +68,15 @@ FocusScope {
     }
 
     // The window behind is dimmed and takes no clicks, scrolling or hovering while the sheet is up.
-    Rectangle {
-        anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.18)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            hoverEnabled: true
-            onWheel: (wheel) => wheel.accepted = true
-        }
-    }
+    SheetScrim { anchors.fill: parent }
 
+    // Qt 6.4's qmllint does not know StandardKey: the lines that use it say so.
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequences: [StandardKey.Cancel]  // qmllint disable unqualified
         onActivated: sheet.close()
     }
     Shortcut {
-        sequences: [StandardKey.Paste]
+        sequences: [StandardKey.Paste]  // qmllint disable unqualified
         enabled: session.tab === ImportTab.Image || (session.tab === ImportTab.Link && !body.linkEditorFocused)
         onActivated: session.pasteClipboard()
     }
@@ -113,7 +101,7 @@ FocusScope {
         border.width: 0.6
         border.color: Theme.hairline
         clip: true
-        Behavior on height { NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
+        Behavior on height { NumberAnimation { duration: Theme.resizeDuration; easing.type: Easing.InOutQuad } }
 
         // A file dropped anywhere on the sheet: a backup opens on its tab, an image is read for
         // its code. The image tab's own zone lies above this one and shows the hover.
@@ -132,128 +120,30 @@ FocusScope {
             anchors.fill: parent
             spacing: 0
 
-            // Header
-            Item {
+            SheetHeader {
                 id: header
                 width: parent.width
-                height: 13 + 22 + 11
-                ReadText {
-                    objectName: "sheetTitle"
-                    anchors.left: parent.left
-                    anchors.leftMargin: Theme.hPad
-                    anchors.verticalCenter: closeButton.verticalCenter
-                    text: "添加账号"
-                    font.pointSize: Theme.pt(13)
-                    font.weight: Font.DemiBold
-                    color: Theme.primary
-                }
-                Rectangle {
-                    id: closeButton
-                    objectName: "importClose"
-                    anchors.right: parent.right
-                    anchors.rightMargin: Theme.hPad
-                    y: 13
-                    width: 22
-                    height: 22
-                    radius: 11
-                    color: Theme.subtleFill
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "关闭"
-                    Accessible.onPressAction: sheet.close()
-                    activeFocusOnTab: true
-                    Keys.onSpacePressed: sheet.close()
-                    Keys.onReturnPressed: sheet.close()
-                    FocusRing { targetRadius: 11 }
-                    Icon { anchors.centerIn: parent; name: "xmark"; size: 10; color: Theme.secondary }
-                    MouseArea {
-                        id: closeArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        onClicked: sheet.close()
-                    }
-                    HelpTip { shown: closeArea.containsMouse; text: "关闭" }
-                }
+                title: "添加账号"
+                closeName: "importClose"
+                onCloseRequested: sheet.close()
             }
 
-            // Tab bar
             Item {
                 id: tabBar
                 width: parent.width
                 height: 30 + 12
-                Rectangle {
-                    id: bar
+                SegmentedChoice {
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
-                    height: 30
-                    radius: 8.5
-                    color: Theme.subtleFill
-
-                    readonly property real cellWidth: (width - 4 - (sheet.tabs.length - 1) * 2) / sheet.tabs.length
-
-                    // The selected tab's face, sliding between cells.
-                    Rectangle {
-                        x: 2 + sheet.tabPosition * (bar.cellWidth + 2)
-                        y: 2.5
-                        width: bar.cellWidth
-                        height: 26
-                        radius: 6.5
-                        color: Qt.rgba(0, 0, 0, 0.1)
-                        Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
-                    }
-                    Rectangle {
-                        x: 2 + sheet.tabPosition * (bar.cellWidth + 2)
-                        y: 2
-                        width: bar.cellWidth
-                        height: 26
-                        radius: 6.5
-                        color: Theme.card
-                        Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.OutQuad } }
-                    }
-
-                    Row {
-                        x: 2
-                        y: 2
-                        spacing: 2
-                        Repeater {
-                            model: sheet.tabs
-                            delegate: Item {
-                                required property var modelData
-                                readonly property bool selected: session.tab === modelData.tab
-                                objectName: "importTab_" + modelData.title
-                                width: bar.cellWidth
-                                height: 26
-                                Accessible.role: Accessible.PageTab
-                                Accessible.name: modelData.title
-                                Accessible.selected: selected
-                                Accessible.onPressAction: session.tab = modelData.tab
-                                activeFocusOnTab: true
-                                Keys.onSpacePressed: session.tab = modelData.tab
-                                Keys.onReturnPressed: session.tab = modelData.tab
-                                FocusRing { targetRadius: 6.5 }
-                                Row {
-                                    anchors.centerIn: parent
-                                    spacing: 4
-                                    Icon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: modelData.icon
-                                        size: 9.5
-                                        color: selected ? Theme.primary : Theme.secondary
-                                    }
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: modelData.title
-                                        font.pointSize: Theme.pt(11.5)
-                                        font.weight: selected ? Font.DemiBold : Font.Normal
-                                        color: selected ? Theme.primary : Theme.secondary
-                                    }
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: session.tab = modelData.tab
-                                }
-                            }
-                        }
-                    }
+                    large: true
+                    pageTabs: true
+                    options: sheet.tabs
+                    valueRole: "tab"
+                    textRole: "title"
+                    iconRole: "icon"
+                    segmentPrefix: "importTab_"
+                    value: session.tab
+                    onChosen: (tab) => session.tab = tab
                 }
             }
 
@@ -294,27 +184,12 @@ FocusScope {
                     width: body.availableWidth - 2 * Theme.hPad
                     height: body.current.implicitHeight
 
-                    Column {
+                    ImportScanTab {
                         id: scanContent
                         objectName: "scanContent"
                         width: parent.width
                         visible: session.tab === ImportTab.Scan
-                        readonly property real restingHeight: implicitHeight
-                        spacing: 10
-                        Loader {
-                            width: parent.width
-                            height: 260
-                            active: session.tab === ImportTab.Scan
-                            sourceComponent: CameraScannerView {
-                                onCodeFound: (text) => session.ingest(text)
-                            }
-                        }
-                        ReadText {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: "将验证器二维码对准取景框"
-                            font.pointSize: Theme.pt(11)
-                            color: Theme.secondary
-                        }
+                        session: session
                     }
                     ImportImageTab {
                         id: imageContent

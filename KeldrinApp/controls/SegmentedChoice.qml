@@ -67,6 +67,11 @@ Item {
     }
     onValueChanged: updateTabStops()
 
+    // Tab leaves the whole picker, whichever segment has the focus.
+    function leave(forward) {
+        const edge = segments.itemAt(forward ? segments.count - 1 : 0)
+        edge.nextItemInFocusChain(forward).forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
     function step(by) {
         const at = position
         const to = Math.max(0, Math.min(options.length - 1, at + by))
@@ -115,76 +120,22 @@ Item {
                     }
                     // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
                     // qmllint disable unqualified
-                    delegate: Item {
-                        id: segment
+                    delegate: Segment {
                         required property var modelData
                         readonly property var segmentValue: choice.valueRole !== "" ? modelData[choice.valueRole] : modelData
-                        readonly property string title: choice.textRole !== "" ? modelData[choice.textRole] : String(modelData)
-                        readonly property bool selected: segmentValue === choice.value
-                        readonly property real contentWidth: content.implicitWidth
+                        title: choice.textRole !== "" ? modelData[choice.textRole] : String(modelData)
+                        icon: choice.iconRole !== "" ? modelData[choice.iconRole] : ""
+                        selected: segmentValue === choice.value
                         objectName: choice.segmentPrefix !== "" ? choice.segmentPrefix + title : ""
                         width: choice.segmentWidth
                         height: choice.trackHeight - 4
-                        Accessible.role: choice.pageTabs ? Accessible.PageTab : Accessible.RadioButton
-                        Accessible.name: title
-                        Accessible.checkable: !choice.pageTabs
-                        Accessible.checked: !choice.pageTabs && selected
-                        Accessible.selected: choice.pageTabs && selected
-                        Accessible.onPressAction: choice.chosen(segmentValue)
-                        Keys.onSpacePressed: choice.chosen(segmentValue)
-                        Keys.onReturnPressed: event => {
-                            if (choice.pageTabs)
-                                choice.chosen(segmentValue)
-                            else
-                                event.accepted = false
-                        }
-                        // A picker's Tab leaves it, whichever segment has the focus.
-                        Keys.onTabPressed: event => {
-                            if (choice.pageTabs)
-                                event.accepted = false
-                            else
-                                segments.itemAt(segments.count - 1).nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                        }
-                        Keys.onBacktabPressed: event => {
-                            if (choice.pageTabs)
-                                event.accepted = false
-                            else
-                                segments.itemAt(0).nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                        }
-                        // A picker's arrows choose; a tab bar leaves them to what lies around it.
-                        Keys.onPressed: event => {
-                            if (choice.pageTabs)
-                                return
-                            if (event.key === Qt.Key_Left || event.key === Qt.Key_Up)
-                                choice.step(-1)
-                            else if (event.key === Qt.Key_Right || event.key === Qt.Key_Down)
-                                choice.step(1)
-                            else
-                                return
-                            event.accepted = true
-                        }
-                        FocusRing { targetRadius: choice.faceRadius }
-                        Row {
-                            id: content
-                            anchors.centerIn: parent
-                            spacing: 4
-                            onImplicitWidthChanged: choice.measure()
-                            Icon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: choice.iconRole !== ""
-                                name: visible ? segment.modelData[choice.iconRole] : ""
-                                size: 9.5
-                                color: segment.selected ? Theme.primary : Theme.secondary
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: segment.title
-                                font.pointSize: Theme.pt(choice.fontSize)
-                                font.weight: segment.selected ? Font.DemiBold : Font.Normal
-                                color: segment.selected ? Theme.primary : Theme.secondary
-                            }
-                        }
-                        TapHandler { onTapped: choice.chosen(segment.segmentValue) }
+                        pageTabs: choice.pageTabs
+                        faceRadius: choice.faceRadius
+                        fontSize: choice.fontSize
+                        onChosen: choice.chosen(segmentValue)
+                        onStepped: by => choice.step(by)
+                        onLeaving: forward => choice.leave(forward)
+                        onContentWidthChanged: choice.measure()
                     }
                     // qmllint enable unqualified
                 }

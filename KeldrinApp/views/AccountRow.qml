@@ -238,31 +238,16 @@ Item {
     // qmllint disable unqualified
     Component {
         id: rowMenuComponent
-        AppMenu {
-            objectName: "rowMenu"
+        AccountMenu {
+            unsupported: row.unsupported
+            counterBased: row.counterBased
+            onCopyRequested: AppState.copy(row.code)
+            onAdvanceRequested: row.advanceCounter()
+            onDeleteRequested: AppState.requestDelete(row.accountId)
             onClosed: {
                 if (row.menuFromKeyboard && !AppState.hasDeleteCandidate)
                     card.forceActiveFocus()
                 row.menuFromKeyboard = false
-            }
-            AppMenuItem {
-                objectName: "copyItem"
-                text: "复制验证码"
-                enabled: !row.unsupported
-                onTriggered: AppState.copy(row.code)
-            }
-            AppMenuItem {
-                objectName: "advanceItem"
-                text: "生成下一个验证码"
-                visible: row.counterBased
-                onTriggered: row.advanceCounter()
-            }
-            AppMenuSeparator {}
-            AppMenuItem {
-                objectName: "deleteItem"
-                text: "删除"
-                destructive: true
-                onTriggered: AppState.requestDelete(row.accountId)
             }
         }
     }

@@ -119,36 +119,11 @@ FocusScope {
                 Item { width: 1; height: 12 }
 
                 // The three ways out.
-                Column {
-                    objectName: "exportChoices"
+                ExportChoices {
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.None
-                    spacing: 8
-                    ExportChoice {
-                        objectName: "choiceEncrypted"
-                        width: parent.width
-                        focus: true
-                        title: "加密备份"
-                        explanation: "用密码加密的 Aegis 文件，其他验证器和 Keldrin 都能打开"
-                        onChosen: sheet.choose(ExportSession.Encrypted)
-                    }
-                    ExportChoice {
-                        objectName: "choiceMigration"
-                        width: parent.width
-                        title: "迁移到手机"
-                        explanation: "显示二维码，用手机上的验证器逐张扫描"
-                        onChosen: sheet.choose(ExportSession.Migration)
-                    }
-                    ExportChoice {
-                        objectName: "choiceLinks"
-                        width: parent.width
-                        title: "纯文本链接（未加密）"
-                        explanation: "每行一个 otpauth 链接，密钥以明文保存"
-                        warning: true
-                        onChosen: sheet.choose(ExportSession.Links)
-                    }
-                    Item { width: 1; height: 6 }
+                    onChosen: (choice) => sheet.choose(choice)
                 }
 
                 ExportPasswordPage {

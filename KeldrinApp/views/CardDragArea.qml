@@ -1,5 +1,4 @@
 import QtQuick
-import Keldrin
 
 // A card's pointer: a click copies, the right button asks for the menu, and a press moved past
 // the desktop's drag distance drags the card to a new place.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Keldrin
 
 // Lines marked `qmllint disable type` call Qt.callLater, which Qt 6.4's qmllint takes for a

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Keldrin
 
 // The modal sheet through which accounts leave, in the import sheet's look. One presentation,
@@ -144,30 +143,12 @@ FocusScope {
                 }
 
                 // Plain links: only after the warning, then straight to the save dialog.
-                Column {
-                    objectName: "linksPage"
+                ExportLinksPage {
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.Links
-                    spacing: 8
-                    ReadText {
-                        width: parent.width
-                        text: "文件中的密钥没有加密：任何拿到这个文件的人都能生成你的验证码。"
-                        wrapMode: Text.Wrap
-                        font.pointSize: Theme.pt(11)
-                        color: Theme.secondary
-                    }
-                    RowLayout {
-                        width: parent.width
-                        SheetButton { text: "返回"; onClicked: sheet.back() }
-                        Item { Layout.fillWidth: true }
-                        SheetButton {
-                            objectName: "saveLinks"
-                            text: "保存…"
-                            onClicked: session.chooseFile(sheet.Window.window)
-                        }
-                    }
-                    Item { width: 1; height: 6 }
+                    session: session
+                    onBackRequested: sheet.back()
                 }
 
                 ImportBanner {
@@ -181,28 +162,12 @@ FocusScope {
         }
     }
 
-    AlertDialog {
+    LinksWarning {
         id: linksWarning
-        objectName: "linksWarning"
         parent: sheet
-        title: "导出未加密的链接？"
-        message: "文件中的密钥没有加密：任何拿到这个文件的人都能生成你的验证码。"
-        SheetButton {
-            objectName: "cancelLinks"
-            Layout.fillWidth: true
-            text: "取消"
-            onClicked: linksWarning.close()
-        }
-        SheetButton {
-            objectName: "confirmLinks"
-            Layout.fillWidth: true
-            text: "仍然导出"
-            destructive: true
-            onClicked: {
-                linksWarning.close()
-                session.choice = ExportSession.Links
-                session.chooseFile(sheet.Window.window)
-            }
+        onConfirmed: {
+            session.choice = ExportSession.Links
+            session.chooseFile(sheet.Window.window)
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Keldrin
 
 // Another authenticator's backup file: chosen or dropped, unlocked with its password, and shown

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Keldrin
 
 // The modal sheet through which accounts come in. One presentation, one ImportSession: the

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Keldrin
 
 // Covers the window while locked; asks for the device owner once by itself shortly after it

@@ -4,9 +4,6 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Keldrin
 
-// qmllint disable deferred-property-id
-// (The content's ids are used by its siblings, so creating it at once is intended.)
-
 // The window's alerts: a title, a message and the buttons in a small rounded panel over the
 // dimmed window. Escape or a click beside it dismisses it, like its cancel button.
 Dialog {
@@ -24,17 +21,18 @@ Dialog {
     header: null
     footer: null
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.18) }
-    background: PopoverBackground { radius: 12 }
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
+    background: PopoverBackground { radius: Theme.dialogRadius }
     enter: Transition {
-        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120; easing.type: Easing.OutQuad }
-        NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 120; easing.type: Easing.OutQuad }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.quickDuration; easing.type: Easing.OutQuad }
+        NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: Theme.quickDuration; easing.type: Easing.OutQuad }
     }
     exit: Transition {
-        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Theme.dismissDuration }
     }
 
-    contentItem: ColumnLayout {
+    // The content's ids are used by its siblings, so creating it at once is intended.
+    contentItem: ColumnLayout {  // qmllint disable deferred-property-id
         spacing: 0
         // Read out as an alert when it appears.
         Accessible.role: Accessible.AlertMessage

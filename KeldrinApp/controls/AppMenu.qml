@@ -10,6 +10,6 @@ Menu {
     margins: 6
     background: PopoverBackground {
         implicitWidth: 150
-        radius: 8
+        radius: Theme.controlRadius
     }
 }

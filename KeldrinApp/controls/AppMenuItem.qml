@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
-// qmllint disable deferred-property-id
-// (The content's ids are used by its siblings, so creating it at once is intended.)
-
 // One line of an AppMenu: its text, and at the right the key that does the same.
 MenuItem {
     id: item
@@ -24,10 +21,11 @@ MenuItem {
     Accessible.onPressAction: if (enabled) triggered()
 
     readonly property color textColor: !enabled ? Theme.placeholder
-                                      : highlighted ? "white"
+                                      : highlighted ? Theme.labelOnAccent
                                       : destructive ? Theme.redText : Theme.primary
 
-    contentItem: Item {
+    // The content's ids are used by its siblings, so creating it at once is intended.
+    contentItem: Item {  // qmllint disable deferred-property-id
         implicitWidth: label.implicitWidth + (item.keys !== "" ? 28 + shortcut.implicitWidth : 0)
         implicitHeight: label.implicitHeight
         Text {
@@ -43,11 +41,11 @@ MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             text: item.keys
             font: item.font
-            color: item.highlighted && item.enabled ? Qt.rgba(1, 1, 1, 0.75) : Theme.tertiary
+            color: item.highlighted && item.enabled ? Theme.withAlpha(Theme.labelOnAccent, 0.75) : Theme.tertiary
         }
     }
     background: Rectangle {
-        radius: 5
+        radius: Theme.lineRadius
         readonly property color fill: item.destructive ? Theme.destructiveFill : Theme.accent
         color: item.highlighted && item.enabled ? fill : "transparent"
     }

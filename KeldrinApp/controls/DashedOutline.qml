@@ -3,9 +3,9 @@ import QtQuick
 // A dashed line just inside a rounded rectangle. Drawn by hand: Canvas has no dash setting here.
 Canvas {
     id: outline
-    property color color: "black"
+    property color color: Theme.hairline
     property real lineWidth: 1.2
-    property real radius: 10
+    property real radius: Theme.frameRadius
     property real dash: 5
     property real gap: 4
 

@@ -3,15 +3,18 @@ import QtQuick.Controls.Basic
 import Keldrin
 
 // A 24-point square icon button of the command bar; tinted while active, no hover state.
+// `round` makes it the smaller filled circle that closes a sheet.
 Item {
     id: button
     property string symbol
     property bool active: false
+    property bool round: false
     property string help
     signal activated()
+    readonly property real radius: round ? width / 2 : Theme.smallRadius
 
-    implicitWidth: 24
-    implicitHeight: 24
+    implicitWidth: round ? 22 : 24
+    implicitHeight: implicitWidth
     Accessible.role: Accessible.Button
     // Behind the lock screen, the sheet or an alert: out of reach.
     Accessible.ignored: !enabled || !visible
@@ -23,13 +26,13 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 6
-        color: button.active ? Theme.accentTint(0.12) : "transparent"
+        radius: button.radius
+        color: button.active ? Theme.accentTint(0.12) : button.round ? Theme.subtleFill : "transparent"
     }
     Icon {
         anchors.centerIn: parent
         name: button.symbol
-        size: 11
+        size: button.round ? 10 : 11
         color: button.active ? Theme.accentText : Theme.secondary
     }
     MouseArea {
@@ -38,6 +41,6 @@ Item {
         hoverEnabled: true
         onClicked: button.activated()
     }
-    FocusRing { targetRadius: 6 }
+    FocusRing { targetRadius: button.radius }
     HelpTip { objectName: "helpTip"; shown: area.containsMouse; text: button.help }
 }

@@ -21,7 +21,7 @@ ToolTip {
         textFormat: Text.PlainText
     }
     background: Rectangle {
-        radius: 6
+        radius: Theme.smallRadius
         color: Theme.popover
         border.width: 0.6
         border.color: Theme.hairline

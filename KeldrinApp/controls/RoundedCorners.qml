@@ -5,10 +5,10 @@ import "RoundedPath.js" as RoundedPath
 // surrounding colour, then edges the shape with a hairline.
 Canvas {
     id: mask
-    property color outside: "white"
+    property color outside: Theme.canvas
     property color edge: "transparent"
     property real edgeWidth: 0.8
-    property real radius: 10
+    property real radius: Theme.frameRadius
 
     onOutsideChanged: requestPaint()
     onEdgeChanged: requestPaint()

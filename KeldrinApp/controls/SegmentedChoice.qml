@@ -1,91 +1,166 @@
 import QtQuick
 import Keldrin
 
-// qmllint disable unqualified
-// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
-
-// A caption over a two-segment picker, 88 wide. For the keyboard it is one Tab stop, on the
-// chosen segment; the arrow keys choose.
-Column {
+// A row of segments over a track, one of them chosen, with an optional caption above. `options`
+// is the model: plain values, or objects whose `valueRole`, `textRole` and `iconRole` name each
+// segment's value, text and icon. It is as wide as its widest segment needs unless given a width,
+// and the chosen segment's face slides between them.
+// As a picker (the default) it is one Tab stop, on the chosen segment, and the arrow keys choose.
+// With `pageTabs` it is a tab bar: every segment is a Tab stop, reads as a page tab, and Return
+// chooses it as Space does.
+Item {
     id: choice
     property string caption
     property var options: []
-    property int value
-    signal chosen(int value)
-    spacing: 4
+    property string valueRole
+    property string textRole
+    property string iconRole
+    property var value
+    property bool pageTabs: false
+    // The sheet's tab bar is large; the form's pickers are small.
+    property bool large: false
+    // Segments are named this followed by their text, for finding them by name.
+    property string segmentPrefix
+    signal chosen(var value)
 
-    // Only the chosen segment is a Tab stop. Set here rather than bound: focusing a segment by
-    // hand ends a binding on it.
+    function valueAt(i) { return valueRole !== "" ? options[i][valueRole] : options[i] }
+    readonly property int position: {
+        for (let i = 0; i < options.length; ++i) {
+            if (valueAt(i) === value)
+                return i
+        }
+        return -1
+    }
+
+    // Measures of the two sizes. The segments lie 2 inside the track and 2 apart.
+    readonly property real trackHeight: large ? 30 : 22
+    readonly property real trackRadius: large ? 8.5 : Theme.smallRadius
+    readonly property real faceRadius: large ? 6.5 : 4.5
+    readonly property real fontSize: large ? 11.5 : 11
+    readonly property real minimumSegmentWidth: large ? 0 : 41
+    readonly property real segmentWidth: (track.width - 4 - 2 * (options.length - 1)) / Math.max(1, options.length)
+    // What the widest segment's icon and text take, with room either side.
+    property real widestContent: 0
+    function measure() {
+        let widest = 0
+        for (let i = 0; i < segments.count; ++i) {
+            const segment = segments.itemAt(i)
+            if (segment)
+                widest = Math.max(widest, segment.contentWidth)
+        }
+        widestContent = widest
+    }
+
+    implicitWidth: Math.max(label.visible ? label.implicitWidth : 0,
+                            4 + 2 * (options.length - 1)
+                            + options.length * Math.max(minimumSegmentWidth, widestContent + 16))
+    implicitHeight: column.implicitHeight
+
+    // A picker's only Tab stop is its chosen segment. Set here rather than bound: focusing a
+    // segment by hand ends a binding on it.
     function updateTabStops() {
         for (let i = 0; i < segments.count; ++i) {
             const segment = segments.itemAt(i)
             if (segment)
-                segment.activeFocusOnTab = options[i] === value
+                segment.activeFocusOnTab = pageTabs || valueAt(i) === value
         }
     }
     onValueChanged: updateTabStops()
 
+    // Tab leaves the whole picker, whichever segment has the focus.
+    function leave(forward) {
+        const edge = segments.itemAt(forward ? segments.count - 1 : 0)
+        edge.nextItemInFocusChain(forward).forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
     function step(by) {
-        const at = options.indexOf(value)
+        const at = position
         const to = Math.max(0, Math.min(options.length - 1, at + by))
         if (to === at)
             return
-        chosen(options[to])
+        chosen(valueAt(to))
         segments.itemAt(to).forceActiveFocus(Qt.TabFocusReason)
     }
 
-    ReadText {
-        text: choice.caption
-        font.pointSize: Theme.pt(10.5)
-        color: Theme.secondary
-    }
-    Rectangle {
-        objectName: "segments"
-        width: 88
-        height: 22
-        radius: 6
-        color: Theme.subtleFill
-        // The radio group, named by its caption.
-        Accessible.role: Accessible.Grouping
-        Accessible.name: choice.caption
-        Row {
-            x: 2
-            y: 2
-            spacing: 2
-            Repeater {
-                id: segments
-                model: choice.options
-                onItemAdded: choice.updateTabStops()
-                delegate: Rectangle {
-                    required property int modelData
-                    readonly property bool selected: modelData === choice.value
-                    width: (88 - 4 - 2 * (choice.options.length - 1)) / choice.options.length
-                    height: 18
-                    radius: 4.5
-                    color: selected ? Theme.card : "transparent"
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: String(modelData)
-                    Accessible.checkable: true
-                    Accessible.checked: selected
-                    Accessible.onPressAction: choice.chosen(modelData)
-                    Keys.onSpacePressed: choice.chosen(modelData)
-                    // Tab leaves the whole picker, whichever segment has the focus.
-                    Keys.onTabPressed: segments.itemAt(segments.count - 1).nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: segments.itemAt(0).nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                    Keys.onLeftPressed: choice.step(-1)
-                    Keys.onUpPressed: choice.step(-1)
-                    Keys.onRightPressed: choice.step(1)
-                    Keys.onDownPressed: choice.step(1)
-                    FocusRing { targetRadius: 4.5 }
-                    Text {
-                        anchors.centerIn: parent
-                        text: String(modelData)
-                        font.pointSize: Theme.pt(11)
-                        font.weight: selected ? Font.DemiBold : Font.Normal
-                        color: selected ? Theme.primary : Theme.secondary
+    Column {
+        id: column
+        width: parent.width
+        spacing: 4
+
+        ReadText {
+            id: label
+            visible: choice.caption !== ""
+            text: choice.caption
+            font.pointSize: Theme.pt(10.5)
+            color: Theme.secondary
+        }
+        Rectangle {
+            id: track
+            objectName: "segments"
+            width: parent.width
+            height: choice.trackHeight
+            radius: choice.trackRadius
+            color: Theme.subtleFill
+            // The radio group, named by its caption; a tab bar is only its tabs.
+            Accessible.role: Accessible.Grouping
+            Accessible.name: choice.caption
+            Accessible.ignored: choice.pageTabs
+
+            Row {
+                x: 2
+                y: 2
+                // Above the face.
+                z: 1
+                spacing: 2
+                Repeater {
+                    id: segments
+                    model: choice.options
+                    onItemAdded: {
+                        choice.updateTabStops()
+                        choice.measure()
                     }
-                    TapHandler { onTapped: choice.chosen(modelData) }
+                    // Qt 6.4's qmllint does not see this file's ids from inside a delegate.
+                    // qmllint disable unqualified
+                    delegate: Segment {
+                        required property var modelData
+                        readonly property var segmentValue: choice.valueRole !== "" ? modelData[choice.valueRole] : modelData
+                        title: choice.textRole !== "" ? modelData[choice.textRole] : String(modelData)
+                        icon: choice.iconRole !== "" ? modelData[choice.iconRole] : ""
+                        selected: segmentValue === choice.value
+                        objectName: choice.segmentPrefix !== "" ? choice.segmentPrefix + title : ""
+                        width: choice.segmentWidth
+                        height: choice.trackHeight - 4
+                        pageTabs: choice.pageTabs
+                        faceRadius: choice.faceRadius
+                        fontSize: choice.fontSize
+                        onChosen: choice.chosen(segmentValue)
+                        onStepped: by => choice.step(by)
+                        onLeaving: forward => choice.leave(forward)
+                        onContentWidthChanged: choice.measure()
+                    }
+                    // qmllint enable unqualified
                 }
+            }
+
+            // The chosen segment's face; a large one stands on a faint shadow.
+            Rectangle {
+                visible: choice.large && choice.position >= 0
+                x: 2 + choice.position * (choice.segmentWidth + 2)
+                y: 2.5
+                width: choice.segmentWidth
+                height: choice.trackHeight - 4
+                radius: choice.faceRadius
+                color: Theme.withAlpha(Theme.shadow, 0.1)
+                Behavior on x { NumberAnimation { duration: Theme.slideDuration; easing.type: Easing.OutQuad } }
+            }
+            Rectangle {
+                visible: choice.position >= 0
+                x: 2 + choice.position * (choice.segmentWidth + 2)
+                y: 2
+                width: choice.segmentWidth
+                height: choice.trackHeight - 4
+                radius: choice.faceRadius
+                color: Theme.card
+                Behavior on x { NumberAnimation { duration: Theme.slideDuration; easing.type: Easing.OutQuad } }
             }
         }
     }

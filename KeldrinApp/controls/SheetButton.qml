@@ -2,19 +2,22 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
-// The sheet's and the alerts' buttons: `prominent` is the accent-filled main action,
-// `destructive` the red one that deletes, otherwise a quiet one. Reached with Tab; Space and
-// Return press it.
+// The sheet's, the alerts' and the lock screen's buttons: `prominent` is the accent-filled main
+// action, `destructive` the red one that deletes, otherwise a quiet one. `small` and `large` set
+// the size; `busy` shows a spinner before the text while the button's work runs. Reached with
+// Tab; Space and Return press it.
 Button {
     id: button
     property bool prominent: false
     property bool destructive: false
     readonly property bool filled: prominent || destructive
     property bool small: false
+    property bool large: false
+    property bool busy: false
 
-    implicitHeight: small ? 24 : 28
-    leftPadding: small ? 10 : 14
-    rightPadding: small ? 10 : 14
+    implicitHeight: small ? 24 : large ? 32 : 28
+    leftPadding: small ? 10 : large ? 16 : 14
+    rightPadding: leftPadding
     focusPolicy: Qt.StrongFocus
     font.pointSize: Theme.pt(small ? 11 : 12)
     font.weight: filled ? Font.DemiBold : Font.Normal
@@ -26,18 +29,30 @@ Button {
     Keys.onEnterPressed: if (enabled) clicked()
 
     contentItem: Text {
+        objectName: "label"
         text: button.text
         font: button.font
+        // Room for the spinner (14) and a gap (5): the two are centred together.
+        leftPadding: button.busy ? 14 + 5 : 0
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: button.filled ? "white" : Theme.primary
-        opacity: button.enabled ? 1 : 0.45
+        color: button.filled ? Theme.labelOnAccent : Theme.primary
+        // A busy button is waiting, not unavailable: its text stays readable.
+        opacity: button.enabled || button.busy ? 1 : 0.45
+        Spinner {
+            objectName: "spinner"
+            x: (parent.width - parent.contentWidth - parent.leftPadding) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.busy
+            running: button.busy
+            color: parent.color
+        }
     }
     background: Rectangle {
-        radius: button.small ? 6 : Theme.controlRadius - 1
+        radius: button.small ? Theme.smallRadius : Theme.buttonRadius
         readonly property color fill: button.destructive ? Theme.destructiveFill : Theme.accent
         color: button.filled
-               ? Theme.withAlpha(fill, button.enabled ? (button.down ? 0.8 : 1) : 0.4)
+               ? Theme.withAlpha(fill, button.busy ? 0.6 : button.enabled ? (button.down ? 0.8 : 1) : 0.4)
                : (button.down ? Theme.subtleFill : Theme.field)
         border.width: button.filled ? 0 : 0.8
         border.color: Theme.hairline

@@ -4,7 +4,7 @@ import Keldrin
 // A small indeterminate progress ring: a quarter arc turning over a faint track.
 Item {
     id: spinner
-    property color color: "white"
+    property color color: Theme.labelOnAccent
     property bool running: false
     implicitWidth: 14
     implicitHeight: 14

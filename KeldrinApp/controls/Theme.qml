@@ -6,8 +6,26 @@ import Keldrin
 QtObject {
     property bool dark: Desktop.dark
 
+    // Corner radii, from the largest surface down: alerts and prompts; cards and sheets; framed
+    // areas such as the viewfinder; fields and menus; buttons; small buttons and tips; menu lines.
+    readonly property real dialogRadius: 12
     readonly property real cardRadius: 11
+    readonly property real frameRadius: 10
     readonly property real controlRadius: 8
+    readonly property real buttonRadius: 7
+    readonly property real smallRadius: 6
+    readonly property real lineRadius: 5
+
+    // Animation lengths in ms. Feedback to a press, a hover or a copy comes quickly and settles
+    // back more slowly; a part slides to its new place; a panel grows, shrinks or fades; an alert
+    // leaves faster than it came.
+    readonly property int quickDuration: 120
+    readonly property int settleDuration: 220
+    readonly property int slideDuration: 160
+    readonly property int resizeDuration: 180
+    readonly property int dismissDuration: 100
+    // Feedback that comes on quickly and settles back: a copied card, its badge.
+    function feedbackDuration(on) { return on ? quickDuration : settleDuration }
     readonly property real hPad: 16
     readonly property real codeSize: 26
 
@@ -23,6 +41,16 @@ QtObject {
                                               Desktop.separatorColor.b, Desktop.separatorColor.a * 0.6)
     readonly property color canvas: dark ? (Desktop.dark ? Desktop.windowColor : "#242426")
                                          : (Desktop.dark ? "#ececec" : Desktop.windowColor)
+
+    // White text and icons on the accent and on `destructiveFill`, and the accent while pressed.
+    readonly property color labelOnAccent: "white"
+    readonly property color accentPressed: Qt.darker(accent, 1.15)
+    // Shadows are black at a low opacity; the window behind a sheet or an alert is dimmed.
+    readonly property color shadow: "black"
+    readonly property color scrim: withAlpha(shadow, dark ? 0.4 : 0.18)
+    // The camera's picture is black until it comes, in either appearance; what lies over it is white.
+    readonly property color cameraGround: "black"
+    readonly property color overCamera: "white"
 
     // Menus, alerts and help texts float above the window.
     readonly property color popover: dark ? "#323234" : "#fcfcfc"

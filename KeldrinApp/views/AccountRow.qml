@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
-// qmllint disable unqualified
-// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
-
 // One account as a card: names, the current code, and at the right the countdown ring, the
 // advance button or, for a moment after a copy, the "copied" badge.
 Item {
@@ -23,7 +20,9 @@ Item {
     readonly property int step: model.step
     readonly property bool unsupported: model.unsupported
 
-    property bool copied: false
+    property alias copied: badge.shown
+    // The card and its trailing control answer a copy quickly and settle back slowly.
+    readonly property int feedbackDuration: Theme.feedbackDuration(copied)
     property bool hovering: cardArea.containsMouse
     // Set while the card is dragged to a new place in the list: a lifted copy follows the pointer
     // and the card's own place stays empty.
@@ -48,7 +47,7 @@ Item {
         y: row.shift
         Behavior on y {
             enabled: row.animateShift
-            NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
+            NumberAnimation { duration: Theme.slideDuration; easing.type: Easing.OutCubic }
         }
     }
     opacity: dragging ? 0 : 1
@@ -65,30 +64,7 @@ Item {
         AppState.advance(accountId)
         flash()
     }
-    // Every copy ends its feedback 1.1 s later, so a second click within that time does not
-    // make the first one's feedback last longer.
-    property var feedbackEnds: []
-    function flash() {
-        copied = true
-        feedbackEnds.push(Date.now() + 1100)
-        if (!copyReset.running)
-            scheduleReset()
-    }
-    function scheduleReset() {
-        if (feedbackEnds.length === 0)
-            return
-        copyReset.interval = Math.max(0, feedbackEnds[0] - Date.now())
-        copyReset.start()
-    }
-
-    Timer {
-        id: copyReset
-        onTriggered: {
-            row.feedbackEnds.shift()
-            row.copied = false
-            row.scheduleReset()
-        }
-    }
+    function flash() { badge.flash() }
 
     // The copy that follows the pointer while dragging floats higher above the list.
     property bool lifted: false
@@ -100,7 +76,7 @@ Item {
         width: card.width + (row.lifted ? 4 : row.hovering ? 2 : 1)
         height: card.height + (row.lifted ? 3 : row.hovering ? 1.5 : 0.5)
         radius: Theme.cardRadius + (row.lifted ? 2 : 1)
-        color: Qt.rgba(0, 0, 0, row.lifted ? 0.12 : row.hovering ? 0.06 : 0.035)
+        color: Theme.withAlpha(Theme.shadow, row.lifted ? 0.12 : row.hovering ? 0.06 : 0.035)
     }
 
     Rectangle {
@@ -114,8 +90,8 @@ Item {
                           : row.hovering ? Theme.cardHover : Theme.card
         border.width: 0.8
         border.color: row.copied ? Theme.accentTint(0.65) : Theme.hairline
-        Behavior on color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
-        Behavior on border.color { ColorAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
+        Behavior on color { ColorAnimation { duration: row.feedbackDuration; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: row.feedbackDuration; easing.type: Easing.OutQuad } }
 
         Accessible.role: Accessible.Button
         Accessible.name: row.displayName + "，验证码 " + (row.unsupported ? row.formattedCode : row.code)
@@ -161,50 +137,17 @@ Item {
             Accessible.ignored: !enabled || !visible
         }
 
-        MouseArea {
+        CardDragArea {
             id: cardArea
             anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            // The list must not take a drag that moves a card.
-            preventStealing: true
-            property real pressY: 0
-            property bool dragging: false
-            property bool dragged: false  // this press became a drag: its release is no click
-
-            onPressed: mouse => {
-                pressY = mouse.y
-                dragged = false
+            onCopyRequested: row.copyCode()
+            onMenuRequested: (x, y) => {
+                const at = cardArea.mapToItem(row, x, y)
+                row.rowMenu().popup(at.x, at.y)
             }
-            onPositionChanged: mouse => {
-                if (!pressed || !(mouse.buttons & Qt.LeftButton))
-                    return
-                if (!dragging && Math.abs(mouse.y - pressY) >= Application.styleHints.startDragDistance) {
-                    dragging = true
-                    dragged = true
-                    row.dragStarted(pressY)
-                }
-                if (dragging)
-                    row.dragMoved(mapToItem(null, mouse.x, mouse.y).y)
-            }
-            onReleased: finishDrag()
-            onCanceled: finishDrag()
-            function finishDrag() {
-                if (!dragging)
-                    return
-                dragging = false
-                row.dragEnded()
-            }
-            onClicked: mouse => {
-                if (dragged)
-                    return
-                if (mouse.button === Qt.RightButton) {
-                    const at = cardArea.mapToItem(row, mouse.x, mouse.y)
-                    row.rowMenu().popup(at.x, at.y)
-                } else {
-                    row.copyCode()
-                }
-            }
+            onDragStarted: grab => row.dragStarted(grab)
+            onDragMoved: windowY => row.dragMoved(windowY)
+            onDragEnded: row.dragEnded()
         }
 
         HelpTip {
@@ -224,93 +167,14 @@ Item {
                 id: names
                 width: content.width - trailing.width - 10
                 anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    id: firstLine
-                    objectName: "firstLine"
+                AccountNames {
                     width: parent.width
-                    text: row.issuer !== "" ? row.issuer.toUpperCase() : row.label
-                    font.pointSize: Theme.pt(9.5)
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: 0.7
-                    color: Theme.tertiary
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    // The Latin font's line height for every script, so a Chinese name makes no taller row.
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.ceil(firstMetrics.height)
-                    FontMetrics { id: firstMetrics; font: firstLine.font }
+                    issuer: row.issuer
+                    label: row.label
                 }
-                Text {
-                    id: secondLine
-                    objectName: "secondLine"
+                CodeRoll {
                     width: parent.width
-                    topPadding: 1
-                    // A blank line still takes its height, so every card is as tall.
-                    readonly property string shownText: row.issuer !== "" ? row.label : ""
-                    text: shownText !== "" ? shownText : " "
-                    opacity: shownText === "" ? 0 : 1
-                    font.pointSize: Theme.pt(11)
-                    color: Theme.secondary
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.ceil(secondMetrics.height)
-                    FontMetrics { id: secondMetrics; font: secondLine.font }
-                }
-                Item {
-                    id: codeBox
-                    width: parent.width
-                    height: codeText.implicitHeight + 2
-                    clip: true
-                    property string value: row.formattedCode
-                    property string shownValue: value
-                    // The roll's frames, eased out: the new code rises from below into place.
-                    readonly property int rollFrames: 6
-                    property int rollFrame: rollFrames
-                    readonly property real rise: 1 - Math.pow(1 - rollFrame / rollFrames, 3)
-                    onValueChanged: {
-                        previous.text = shownValue
-                        shownValue = value
-                        // Out of sight or beside another window the new code just shows: one frame.
-                        if (RingClock.active) {
-                            rollFrame = 0
-                            roll.restart()
-                        } else {
-                            roll.stop()
-                            rollFrame = rollFrames
-                        }
-                    }
-                    Text {
-                        id: previous
-                        y: 2 - codeBox.rise * codeBox.height
-                        // Only there while it leaves, so the once-a-second frames skip it.
-                        visible: codeBox.rollFrame < codeBox.rollFrames
-                        font: codeText.font
-                        color: codeText.color
-                    }
-                    Text {
-                        id: codeText
-                        objectName: "codeText"
-                        y: 2 + (1 - codeBox.rise) * (codeBox.height - 2)
-                        text: codeBox.shownValue
-                        font.family: "monospace"
-                        font.pointSize: Theme.pt(Theme.codeSize)
-                        font.letterSpacing: 0.5
-                        color: Theme.primary
-                    }
-                    // The new code rolls in from below, the old one leaves upwards: 200 ms in
-                    // six frames, each a repaint of every code on show, where the animation
-                    // driver would take twelve. Opaque text only: fading glyphs take the raster
-                    // engine's slow path, which splits every glyph over the GUI thread pool.
-                    Timer {
-                        id: roll
-                        interval: 33
-                        repeat: true
-                        onTriggered: {
-                            if (++codeBox.rollFrame >= codeBox.rollFrames)
-                                stop()
-                        }
-                    }
+                    value: row.formattedCode
                 }
             }
 
@@ -320,34 +184,10 @@ Item {
                 width: Math.max(badge.width, 24)
                 height: 24
 
-                Rectangle {
+                CopyFeedback {
                     id: badge
-                    objectName: "copiedBadge"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    width: badgeRow.implicitWidth + 16
-                    height: 22
-                    radius: 11
-                    color: Theme.accentTint(0.12)
-                    visible: opacity > 0
-                    opacity: row.copied ? 1 : 0
-                    scale: row.copied ? 1 : 0.92
-                    Behavior on opacity { NumberAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
-                    Behavior on scale { NumberAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
-                    Row {
-                        id: badgeRow
-                        anchors.centerIn: parent
-                        spacing: 4
-                        Icon { name: "checkmark"; size: 9; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
-                        ReadText {
-                            objectName: "copiedText"
-                            alert: true
-                            text: "已复制"
-                            font.pointSize: Theme.pt(10)
-                            font.weight: Font.Medium
-                            color: Theme.accentText
-                        }
-                    }
                 }
 
                 Loader {
@@ -358,9 +198,11 @@ Item {
                     visible: opacity > 0
                     opacity: row.copied ? 0 : 1
                     scale: row.copied ? 0.92 : 1
-                    Behavior on opacity { NumberAnimation { duration: row.copied ? 120 : 220; easing.type: Easing.OutQuad } }
+                    Behavior on opacity { NumberAnimation { duration: row.feedbackDuration; easing.type: Easing.OutQuad } }
                     sourceComponent: row.counterBased ? advanceButton : timerRing
                 }
+                // Qt 6.4's qmllint does not see this file's ids from inside a component.
+                // qmllint disable unqualified
                 Component {
                     id: advanceButton
                     HotpAdvanceButton {
@@ -377,6 +219,7 @@ Item {
                         unsupported: row.unsupported
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }
@@ -391,34 +234,22 @@ Item {
             menu = rowMenuComponent.createObject(row)
         return menu
     }
+    // Qt 6.4's qmllint does not see this file's ids from inside a component.
+    // qmllint disable unqualified
     Component {
         id: rowMenuComponent
-        AppMenu {
-            objectName: "rowMenu"
+        AccountMenu {
+            unsupported: row.unsupported
+            counterBased: row.counterBased
+            onCopyRequested: AppState.copy(row.code)
+            onAdvanceRequested: row.advanceCounter()
+            onDeleteRequested: AppState.requestDelete(row.accountId)
             onClosed: {
                 if (row.menuFromKeyboard && !AppState.hasDeleteCandidate)
                     card.forceActiveFocus()
                 row.menuFromKeyboard = false
             }
-            AppMenuItem {
-                objectName: "copyItem"
-                text: "复制验证码"
-                enabled: !row.unsupported
-                onTriggered: AppState.copy(row.code)
-            }
-            AppMenuItem {
-                objectName: "advanceItem"
-                text: "生成下一个验证码"
-                visible: row.counterBased
-                onTriggered: row.advanceCounter()
-            }
-            AppMenuSeparator {}
-            AppMenuItem {
-                objectName: "deleteItem"
-                text: "删除"
-                destructive: true
-                onTriggered: AppState.requestDelete(row.accountId)
-            }
         }
     }
+    // qmllint enable unqualified
 }

@@ -15,7 +15,7 @@ Item {
     Component.onCompleted: camera.start()
     Component.onDestruction: camera.stop()
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: Theme.cameraGround }
 
     CameraPreview {
         id: preview
@@ -31,10 +31,10 @@ Item {
         visible: !camera.denied && camera.hasCamera
         width: 168
         height: 168
-        radius: 10
+        radius: Theme.frameRadius
         color: "transparent"
         border.width: 2
-        border.color: Qt.rgba(1, 1, 1, 0.9)
+        border.color: Theme.withAlpha(Theme.overCamera, 0.9)
     }
 
     // Without a camera there is no picture to wait for: say so.
@@ -43,18 +43,18 @@ Item {
         anchors.centerIn: parent
         visible: !camera.hasCamera && !camera.denied
         spacing: 8
-        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "video.slash"; size: 24; color: Qt.rgba(1, 1, 1, 0.6) }
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "video.slash"; size: 24; color: Theme.withAlpha(Theme.overCamera, 0.6) }
         ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "未找到摄像头"
             font.pointSize: Theme.pt(12)
-            color: Qt.rgba(1, 1, 1, 0.85)
+            color: Theme.withAlpha(Theme.overCamera, 0.85)
         }
         ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "可以改用截图、链接或手动添加"
             font.pointSize: Theme.pt(10)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Theme.withAlpha(Theme.overCamera, 0.7)
         }
     }
 
@@ -63,18 +63,18 @@ Item {
         anchors.centerIn: parent
         visible: camera.denied
         spacing: 8
-        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "video.slash"; size: 24; color: Qt.rgba(1, 1, 1, 0.6) }
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "video.slash"; size: 24; color: Theme.withAlpha(Theme.overCamera, 0.6) }
         ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "无法访问摄像头"
             font.pointSize: Theme.pt(12)
-            color: Qt.rgba(1, 1, 1, 0.85)
+            color: Theme.withAlpha(Theme.overCamera, 0.85)
         }
         ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "请在系统设置中允许 Keldrin 使用摄像头"
             font.pointSize: Theme.pt(10)
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Theme.withAlpha(Theme.overCamera, 0.7)
         }
     }
 

@@ -28,7 +28,7 @@ Item {
             border.width: searchField.activeFocus ? 1.2 : 0.8
             border.color: searchField.activeFocus
                           ? Theme.accentTint(0.55) : Theme.hairline
-            Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+            Behavior on border.color { ColorAnimation { duration: Theme.quickDuration; easing.type: Easing.OutQuad } }
 
             Icon {
                 id: glass

@@ -1,10 +1,8 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Keldrin
 
-// qmllint disable type
-// (Qt 6.4's qmllint knows Qt.application only as the core application, without its state.)
+// Lines marked `qmllint disable type` call Qt.callLater, which Qt 6.4's qmllint takes for a
+// property that may not be a method, or read Qt.application's state, which it does not know.
 
 // The window's one view: command bar, content, footer, and the lock overlay over all of it.
 Rectangle {
@@ -47,7 +45,7 @@ Rectangle {
         target: AppState
         function onLockedChanged() {
             if (!AppState.locked)
-                Qt.callLater(root.focusStart)
+                Qt.callLater(root.focusStart)  // qmllint disable type
         }
     }
 
@@ -55,7 +53,7 @@ Rectangle {
         target: RingClock
         property: "active"
         value: !AppState.locked && AppState.accountCount > 0 && root.visible
-               && Qt.application.state === Qt.ApplicationActive
+               && Qt.application.state === Qt.ApplicationActive  // qmllint disable type
     }
 
     function togglePin() {
@@ -175,29 +173,10 @@ Rectangle {
                 visible: AppState.accountCount === 0
             }
 
-            Column {
-                objectName: "noResults"
+            NoResultsView {
                 anchors.centerIn: parent
                 width: parent.width
-                spacing: 7
                 visible: AppState.accountCount > 0 && list.count === 0
-                Icon {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    name: "magnifyingglass"
-                    size: 20
-                    color: Theme.quaternary
-                }
-                ReadText {
-                    objectName: "noResultsText"
-                    width: parent.width - 2 * Theme.hPad
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: "没有匹配 “" + AppState.searchQuery + "” 的账号"
-                    textFormat: Text.PlainText
-                    font.pointSize: Theme.pt(11.5)
-                    color: Theme.secondary
-                }
             }
 
             ReorderableList {
@@ -222,36 +201,15 @@ Rectangle {
         z: 10
         active: AppState.locked || opacity > 0
         opacity: AppState.locked ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+        Behavior on opacity { NumberAnimation { duration: Theme.resizeDuration; easing.type: Easing.OutQuad } }
         sourceComponent: LockOverlay {}
     }
 
-    // The import sheet holds the keyboard while it is up: it takes the focus from whatever had it,
-    // Tab stays inside it, and closing it gives the focus back.
-    Popup {
-        id: importSheet
-        objectName: "importSheet"
+    ImportLayer {
         parent: root
-        // Level with Qt's own file dialog, which the sheet opens where no portal answers: the one
-        // opened last shows on top.
-        z: 0
-        x: 0
-        y: 0
         width: root.width
         height: root.height
-        padding: 0
-        modal: true
-        dim: false
-        focus: true
-        closePolicy: Popup.NoAutoClose
-        visible: AppState.isImporting
-        background: null
-        onClosed: Qt.callLater(root.giveFocusBack)
-        contentItem: Loader {
-            focus: true
-            active: AppState.isImporting
-            source: "ImportSheet.qml"
-        }
+        onClosed: Qt.callLater(root.giveFocusBack)  // qmllint disable type
     }
 
     ExportLayer {
@@ -260,70 +218,26 @@ Rectangle {
         z: 20
     }
 
-    AlertDialog {
+    DeleteAlert {
         id: deleteDialog
-        objectName: "deleteDialog"
-        title: "删除这个账号？"
-        message: "「" + AppState.deleteCandidateName + "」删除后需要重新导入才能恢复。"
-        visible: AppState.hasDeleteCandidate
         // The row asked about, to come back to or to its neighbour once it is gone.
         property int row: -1
-        property bool deleted: false
-        onAboutToShow: {
-            row = list.focusIndex
-            deleted = false
-        }
-        // The safe answer first.
-        onOpened: cancelDelete.forceActiveFocus()
+        onAboutToShow: row = list.focusIndex
         onClosed: {
-            AppState.cancelDelete()
-            Qt.callLater(() => {
+            Qt.callLater(() => {  // qmllint disable type
                 if (list.count > 0)
                     list.focusRow(Math.min(deleteDialog.row, list.count - 1))
                 else if (deleteDialog.deleted)
                     root.focusStart()
             })
         }
-        SheetButton {
-            id: cancelDelete
-            objectName: "cancelDelete"
-            Layout.fillWidth: true
-            text: "取消"
-            onClicked: deleteDialog.close()
-        }
-        SheetButton {
-            objectName: "confirmDelete"
-            Layout.fillWidth: true
-            text: "删除"
-            destructive: true
-            onClicked: {
-                deleteDialog.deleted = true
-                AppState.confirmDelete()
-                deleteDialog.close()
-            }
-        }
     }
 
-    AlertDialog {
+    ErrorAlert {
         id: errorDialog
-        objectName: "errorDialog"
-        z: 30
-        title: "出错了"
-        message: AppState.errorMessage
-        visible: AppState.errorMessage !== ""
-        onOpened: dismissError.forceActiveFocus()
         onClosed: {
-            AppState.errorMessage = ""
             if (!AppState.isImporting && !deleteDialog.visible && !AppState.locked)
-                Qt.callLater(root.giveFocusBack)
-        }
-        SheetButton {
-            id: dismissError
-            objectName: "dismissError"
-            Layout.fillWidth: true
-            text: "好"
-            prominent: true
-            onClicked: errorDialog.close()
+                Qt.callLater(root.giveFocusBack)  // qmllint disable type
         }
     }
 }

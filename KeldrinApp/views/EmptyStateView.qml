@@ -40,14 +40,14 @@ Item {
                     ctx.fill()
                     ctx.restore()
                     const gloss = ctx.createLinearGradient(0, 15, 0, 45)
-                    gloss.addColorStop(0, Qt.rgba(1, 1, 1, 0.3))
-                    gloss.addColorStop(1, Qt.rgba(1, 1, 1, 0))
+                    gloss.addColorStop(0, Theme.withAlpha(Theme.labelOnAccent, 0.3))
+                    gloss.addColorStop(1, Theme.withAlpha(Theme.labelOnAccent, 0))
                     ctx.fillStyle = gloss
                     square()
                     ctx.fill()
                 }
             }
-            Icon { anchors.centerIn: parent; name: "lock.shield.fill"; size: 26; color: "white" }
+            Icon { anchors.centerIn: parent; name: "lock.shield.fill"; size: 26; color: Theme.labelOnAccent }
         }
         Item { width: 1; height: 15 }
         ReadText {
@@ -89,9 +89,9 @@ Item {
                 Accessible.name: "导入验证器"
                 Accessible.ignored: !enabled
                 background: Rectangle {
-                    radius: 6
-                    color: importButton.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent
-                    FocusRing { target: importButton; targetRadius: 6; visible: importButton.visualFocus }
+                    radius: Theme.smallRadius
+                    color: importButton.down ? Theme.accentPressed : Theme.accent
+                    FocusRing { target: importButton; targetRadius: Theme.smallRadius; visible: importButton.visualFocus }
                 }
                 contentItem: Text {
                     text: "导入验证器"
@@ -99,7 +99,7 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     font.pointSize: Theme.pt(12)
                     font.weight: Font.Medium
-                    color: "white"
+                    color: Theme.labelOnAccent
                 }
             }
             Button {
@@ -117,11 +117,11 @@ Item {
                 Accessible.name: "手动添加"
                 Accessible.ignored: !enabled
                 background: Rectangle {
-                    radius: 6
+                    radius: Theme.smallRadius
                     color: manualButton.down ? Theme.subtleFill : Theme.field
                     border.width: 0.8
                     border.color: Theme.hairline
-                    FocusRing { target: manualButton; targetRadius: 6; visible: manualButton.visualFocus }
+                    FocusRing { target: manualButton; targetRadius: Theme.smallRadius; visible: manualButton.visualFocus }
                 }
                 contentItem: Text {
                     text: "手动添加"

@@ -22,7 +22,7 @@ Item {
         focus: true
         closePolicy: Popup.NoAutoClose
         visible: layer.prompt.active && !AppState.locked
-        background: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.4 : 0.18) }
+        background: Rectangle { color: Theme.scrim }
         contentItem: Item {
             ReauthPrompt {
                 anchors.centerIn: parent

@@ -1,8 +1,8 @@
 import QtQuick
 import Keldrin
 
-// qmllint disable type
-// (The loaded dialog's type is known only at run time.)
+// Lines marked `qmllint disable type` reach the loaded dialog, whose type is known only at run
+// time.
 
 // A file chooser: the desktop's own through the portal, else Qt's dialog, made only when needed so
 // that a missing part of Qt shows as a banner, not a crash.
@@ -31,13 +31,13 @@ Item {
                       { title: chooser.title, nameFilters: chooser.nameFilters, multiple: chooser.multiple })
             active = true
             if (status === Loader.Ready)
-                item.open()
+                item.open()  // qmllint disable type
             else
                 picker.unavailable()
         }
         Connections {
             target: fallback.item
-            function onAccepted() { picker.chosen(fallback.item.selectedFiles) }
+            function onAccepted() { picker.chosen(fallback.item.selectedFiles) }  // qmllint disable type
         }
     }
 }

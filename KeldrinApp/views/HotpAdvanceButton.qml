@@ -26,7 +26,7 @@ Item {
                                : Theme.primaryTint(0.05)
         border.width: 0.8
         border.color: button.hovering ? Theme.accentTint(0.35) : Theme.hairline
-        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on color { ColorAnimation { duration: Theme.quickDuration; easing.type: Easing.OutQuad } }
     }
     Icon {
         anchors.centerIn: parent

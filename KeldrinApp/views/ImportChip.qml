@@ -26,8 +26,8 @@ Item {
         color: Theme.accentTint(chip.hovering ? 0.17 : 0.1)
         border.width: 0.8
         border.color: Theme.accentTint(chip.hovering ? 0.3 : 0.16)
-        Behavior on color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
-        Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutQuad } }
+        Behavior on color { ColorAnimation { duration: Theme.quickDuration; easing.type: Easing.OutQuad } }
+        Behavior on border.color { ColorAnimation { duration: Theme.quickDuration; easing.type: Easing.OutQuad } }
     }
     Row {
         id: row

@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
-// qmllint disable type
-// (Qt 6.4's qmllint knows Qt.application only as the core application, without its font.)
-
 // A labelled single-line field of the manual form.
 Column {
     id: field
@@ -37,7 +34,8 @@ Column {
         placeholderTextColor: Theme.placeholder
         color: Theme.primary
         font.pointSize: Theme.pt(12)
-        font.family: field.monospaced ? "monospace" : Qt.application.font.family
+        // Qt 6.4's qmllint knows Qt.application only as the core application, without its font.
+        font.family: field.monospaced ? "monospace" : Qt.application.font.family  // qmllint disable type
         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                           | (field.sensitive ? Qt.ImhSensitiveData : Qt.ImhNone)
         selectByMouse: true

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Keldrin
 
-// qmllint disable type
-// (Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.)
+// Lines marked `qmllint disable type` call Qt.callLater, which Qt 6.4's qmllint takes for a
+// property that may not be a method.
 
 // One time-based account typed in by hand.
 Column {
@@ -19,7 +19,7 @@ Column {
 
     // Opened options push the add button down: it is scrolled back into view.
     signal revealRequested(Item item)
-    onImplicitHeightChanged: if (showAdvanced) Qt.callLater(() => tab.revealRequested(addButton))
+    onImplicitHeightChanged: if (showAdvanced) Qt.callLater(() => tab.revealRequested(addButton))  // qmllint disable type
 
     function add() {
         if (tab.session.manualAddable(secret.text))
@@ -62,7 +62,7 @@ Column {
                 font.pointSize: Theme.pt(12)
                 font.weight: Font.DemiBold
                 color: Theme.secondary
-                Behavior on rotation { NumberAnimation { duration: 120 } }
+                Behavior on rotation { NumberAnimation { duration: Theme.quickDuration } }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

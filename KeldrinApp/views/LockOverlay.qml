@@ -1,9 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Keldrin
-
-// qmllint disable deferred-property-id
-// (The content's ids are used by its siblings, so creating it at once is intended.)
 
 // Covers the window while locked; asks for the device owner once by itself shortly after it
 // appears, and carries the in-app authentication prompt.
@@ -77,7 +73,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 76
             height: 76
-            radius: 38
+            radius: width / 2
             color: Theme.accentTint(0.1)
             Icon { anchors.centerIn: parent; name: "lock.fill"; size: 27; color: Theme.accent }
         }
@@ -99,49 +95,20 @@ Rectangle {
             color: Theme.secondary
         }
         Item { width: 1; height: 18 }
-        Button {
+        SheetButton {
             id: unlockButton
             objectName: "unlockButton"
             anchors.horizontalCenter: parent.horizontalCenter
+            // As wide for "验证中…" with its spinner as for "解锁".
+            width: Math.max(implicitWidth, 92 + leftPadding + rightPadding)
+            large: true
+            prominent: true
+            // The lock screen's buttons speak a little more quietly than a sheet's.
+            font.weight: Font.Medium
+            busy: AppState.busy
             enabled: !AppState.busy
-            focusPolicy: Qt.StrongFocus
-            implicitHeight: 32
-            leftPadding: 16
-            rightPadding: 16
+            text: AppState.busy ? "验证中…" : "解锁"
             onClicked: AppState.unlock()
-            Accessible.name: AppState.busy ? "验证中…" : "解锁"
-            // The control's own press action does nothing in this Qt version.
-            Accessible.onPressAction: if (enabled) clicked()
-            Keys.onReturnPressed: if (enabled) clicked()
-            Keys.onEnterPressed: if (enabled) clicked()
-            background: Rectangle {
-                radius: 7
-                color: unlockButton.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent
-                opacity: unlockButton.enabled ? 1 : 0.6
-                FocusRing { target: unlockButton; targetRadius: 7; visible: unlockButton.visualFocus }
-            }
-            contentItem: Item {
-                implicitWidth: Math.max(92, label.implicitWidth)
-                implicitHeight: label.implicitHeight
-                Row {
-                    id: label
-                    anchors.centerIn: parent
-                    spacing: 5
-                    Spinner {
-                        objectName: "spinner"
-                        visible: AppState.busy
-                        running: AppState.busy
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Text {
-                        objectName: "unlockLabel"
-                        text: AppState.busy ? "验证中…" : "解锁"
-                        font.pointSize: Theme.pt(12)
-                        font.weight: Font.Medium
-                        color: "white"
-                    }
-                }
-            }
         }
 
         // Why the system could not ask, or the keyring stayed locked; the button tries again.
@@ -159,150 +126,11 @@ Rectangle {
             color: Theme.secondary
         }
 
-        // The in-app authentication prompt: PAM's questions and messages, one at a time.
         Item { width: 1; height: overlay.prompt.active ? 18 : 0 }
-        Rectangle {
-            id: promptCard
-            objectName: "authPrompt"
-            visible: overlay.prompt.active
+        AuthPromptCard {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(280, column.width)
-            height: promptColumn.implicitHeight + 24
-            radius: Theme.cardRadius
-            color: Theme.card
-            border.width: 0.8
-            border.color: Theme.hairline
-
-            // A brief shake after a wrong password, as the system's own dialogs do.
-            SequentialAnimation {
-                id: shake
-                objectName: "shake"
-                readonly property real distance: 8
-                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: -shake.distance; duration: 45 }
-                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: shake.distance; duration: 70 }
-                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: -shake.distance / 2; duration: 60 }
-                NumberAnimation { target: promptCard; property: "anchors.horizontalCenterOffset"; to: 0; duration: 45 }
-            }
-            Connections {
-                target: overlay.prompt
-                function onWrongAnswer() {
-                    answer.clear()
-                    shake.restart()
-                }
-            }
-
-            Column {
-                id: promptColumn
-                x: 12
-                y: 12
-                width: parent.width - 24
-                spacing: 8
-                ReadText {
-                    objectName: "promptReason"
-                    width: parent.width
-                    text: overlay.prompt.reason
-                    visible: text !== ""
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pointSize: Theme.pt(11.5)
-                    font.weight: Font.Medium
-                    color: Theme.primary
-                }
-                ReadText {
-                    objectName: "promptLabel"
-                    width: parent.width
-                    text: overlay.prompt.label
-                    visible: overlay.prompt.asking && text !== ""
-                    wrapMode: Text.Wrap
-                    font.pointSize: Theme.pt(11)
-                    color: Theme.secondary
-                }
-                TextField {
-                    id: answer
-                    objectName: "passwordField"
-                    width: parent.width
-                    visible: overlay.prompt.asking
-                    echoMode: overlay.prompt.secret ? TextInput.Password : TextInput.Normal
-                    Accessible.name: overlay.prompt.label
-                    passwordMaskDelay: 0
-                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                    font.pointSize: Theme.pt(12)
-                    color: Theme.primary
-                    background: Rectangle {
-                        radius: Theme.controlRadius
-                        color: Theme.field
-                        border.width: answer.activeFocus ? 1.2 : 0.8
-                        border.color: answer.activeFocus
-                                      ? Theme.accentTint(0.55) : Theme.hairline
-                    }
-                    onAccepted: {
-                        const text = answer.text
-                        answer.clear()
-                        overlay.prompt.submit(text)
-                    }
-                    Keys.onEscapePressed: {
-                        answer.clear()
-                        overlay.prompt.cancel()
-                    }
-                    Connections {
-                        target: overlay.prompt
-                        function onAsked() { answer.forceActiveFocus() }
-                    }
-                }
-                ReadText {
-                    objectName: "notice"
-                    alert: true
-                    width: parent.width
-                    text: overlay.prompt.notice
-                    visible: text !== ""
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pointSize: Theme.pt(11)
-                    color: overlay.prompt.noticeIsError ? Theme.redText : Theme.secondary
-                }
-                ReadText {
-                    objectName: "fallback"
-                    width: parent.width
-                    text: overlay.prompt.fallbackLabel
-                    visible: text !== ""
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pointSize: Theme.pt(11)
-                    color: Theme.accentText
-                }
-                Button {
-                    id: cancelButton
-                    objectName: "cancelButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: overlay.prompt.cancelLabel !== "" ? overlay.prompt.cancelLabel : "取消"
-                    focusPolicy: Qt.StrongFocus
-                    implicitHeight: 28
-                    leftPadding: 16
-                    rightPadding: 16
-                    Accessible.name: text
-                    Accessible.onPressAction: clicked()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    background: Rectangle {
-                        radius: 6
-                        color: cancelButton.down ? Theme.subtleFill : Theme.field
-                        border.width: 0.8
-                        border.color: Theme.hairline
-                        FocusRing { target: cancelButton; targetRadius: 6; visible: cancelButton.visualFocus }
-                    }
-                    contentItem: Text {
-                        text: cancelButton.text
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.pointSize: Theme.pt(12)
-                        font.weight: Font.Medium
-                        color: Theme.primary
-                    }
-                    onClicked: {
-                        answer.clear()
-                        overlay.prompt.cancel()
-                    }
-                }
-            }
+            prompt: overlay.prompt
         }
     }
 

@@ -8,7 +8,7 @@ Rectangle {
     id: card
     required property var prompt
     height: column.implicitHeight + 32
-    radius: 12
+    radius: Theme.dialogRadius
     color: Theme.popover
     border.width: 0.8
     border.color: Theme.hairline

@@ -2,10 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Keldrin
 
-// qmllint disable unqualified
-// (Qt 6.4's qmllint does not see this file's ids from inside its delegates and components.)
-// qmllint disable type
-// (Qt 6.4's qmllint takes Qt.callLater for a property that may not be a method.)
+// Lines marked `qmllint disable type` call Qt.callLater, which Qt 6.4's qmllint takes for a
+// property that may not be a method.
 
 // The accounts in display order. A card dragged by the pointer lifts out of the list, the rows in
 // between step aside, and the drop moves the account. For the keyboard the list is one Tab stop:
@@ -37,7 +35,7 @@ Item {
         property int focusIndex: 0
         onCountChanged: {
             focusIndex = Math.max(0, Math.min(focusIndex, count - 1))
-            Qt.callLater(list.sortRows)
+            Qt.callLater(list.sortRows)  // qmllint disable type
         }
         // Tab lands on the list itself: the keyboard goes on to its row.
         onActiveFocusChanged: if (activeFocus && Window.activeFocusItem === list) focusRow(focusIndex)
@@ -50,7 +48,7 @@ Item {
             positionViewAtIndex(index, ListView.Contain)
             const row = itemAtIndex(index)
             if (row)
-                row.takeFocus()
+                row.takeFocus()  // qmllint disable type
         }
         // How many rows one page key skips: those that fit in the view.
         function pageRows() {
@@ -101,123 +99,37 @@ Item {
             }
             event.accepted = true
         }
-        // The row being dragged, the place it would drop to, and how far the rows in
-        // between step aside to show that place.
-        property int dragFrom: -1
-        property int dragTo: -1
-        property real dragShift: 0
-        property real dragGrab: 0       // where the pointer holds the card
-        property real edgeSpeed: 0      // pixels per step while the pointer rests near an edge
-        property var lifted: null       // the copy of the card that follows the pointer
-        // Rows off screen would keep repainting their rings for nothing, so none are kept;
-        // during a drag, rows scrolled away are, so the dragged one stays.
-        property bool keepRows: false
-        cacheBuffer: keepRows ? 2400 : 0
+        // Rows off screen would keep repainting their rings for nothing; a drag keeps them.
+        cacheBuffer: drag.keepRows ? 2400 : 0
+        // Where a dragged card would drop, -1 while none is dragged.
+        readonly property int dragTo: drag.to
 
-        function dropIndex() {
-            const point = lifted.mapToItem(list.contentItem, 0, lifted.height / 2)
-            const to = list.indexAt(list.width / 2, point.y)
-            if (to >= 0)
-                return to
-            // Between two cards the row keeps its last place; past the ends it goes there.
-            if (point.y < 0)
-                return 0
-            if (point.y >= list.contentHeight)
-                return list.count - 1
-            return list.dragTo
-        }
-        function startDrag(row, grab) {
-            dragShift = row.height + spacing
-            dragGrab = grab
-            const at = row.mapToItem(dragLayer, 0, 0)
-            lifted = liftedCard.createObject(dragLayer, { source: row, x: at.x, y: at.y, width: row.width })
-            dragTo = row.index
-            dragFrom = row.index
-            keepRows = true
-        }
-        function moveDrag(windowY) {
-            if (!lifted)
-                return
-            const y = dragLayer.mapFromItem(null, 0, windowY).y - dragGrab
-            lifted.y = Math.max(-lifted.height / 2, Math.min(dragLayer.height - lifted.height / 2, y))
-            const centre = lifted.y + lifted.height / 2
-            const zone = 40
-            edgeSpeed = centre < zone ? -Math.ceil((zone - centre) / 5)
-                      : centre > dragLayer.height - zone ? Math.ceil((centre - dragLayer.height + zone) / 5) : 0
-            dragTo = dropIndex()
-        }
-        function endDrag() {
-            const from = dragFrom, to = dragTo
-            // The rows that stepped aside are already where the move puts them.
-            dragFrom = -1
-            dragTo = -1
-            edgeSpeed = 0
-            if (lifted) {
-                lifted.destroy()
-                lifted = null
-            }
-            if (from >= 0 && to !== from)
-                AppState.moveRow(from, to)
-            // Only once the list has laid the move out: rows released before lose its place.
-            Qt.callLater(() => list.keepRows = false)
-        }
-
-        // Holding a card near the top or bottom edge scrolls the list under it.
-        Timer {
-            interval: 16
-            repeat: true
-            running: list.dragFrom >= 0 && list.edgeSpeed !== 0
-            onTriggered: {
-                const top = list.originY - list.topMargin
-                const bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
-                list.contentY = Math.max(top, Math.min(bottom, list.contentY + list.edgeSpeed))
-                list.dragTo = list.dropIndex()
-            }
-        }
-
+        // Qt 6.4's qmllint does not see this file's ids from inside a delegate, nor a row's own
+        // functions through the list.
+        // qmllint disable unqualified type
         delegate: AccountRow {
             id: accountRow
             x: Theme.hPad
             width: list.width - 2 * Theme.hPad
-            animateShift: list.dragFrom >= 0
-            shift: {
-                const from = list.dragFrom, to = list.dragTo
-                if (from < 0 || index === from)
-                    return 0
-                if (from < to && index > from && index <= to)
-                    return -list.dragShift
-                if (from > to && index >= to && index < from)
-                    return list.dragShift
-                return 0
-            }
+            animateShift: drag.from >= 0
+            shift: drag.shiftOf(index)
             onIndexChanged: Qt.callLater(list.sortRows)
             onFocused: {
                 list.focusIndex = index
                 list.positionViewAtIndex(index, ListView.Contain)
             }
-            onDragStarted: grab => list.startDrag(accountRow, grab)
-            onDragMoved: windowY => list.moveDrag(windowY)
-            onDragEnded: list.endDrag()
+            onDragStarted: grab => drag.start(accountRow, grab)
+            onDragMoved: windowY => drag.move(windowY)
+            onDragEnded: drag.end()
         }
+        // qmllint enable unqualified type
     }
 
     // Above the list: the lifted copy of a dragged card, clipped to the list's area.
-    Item {
-        id: dragLayer
+    CardDrag {
+        id: drag
         anchors.fill: list
-        clip: true
         z: 2
-    }
-    Component {
-        id: liftedCard
-        AccountRow {
-            property AccountRow source
-            index: source.index
-            model: source.model
-            objectName: "liftedCard"
-            enabled: false
-            hovering: true
-            lifted: true
-        }
+        list: list
     }
 }

@@ -1,0 +1,25 @@
+import QtQuick
+import Keldrin
+
+// The import sheet's camera tab: the live scanner, which runs only while this tab is shown.
+Column {
+    id: tab
+    required property ImportSession session
+    readonly property real restingHeight: implicitHeight
+    spacing: 10
+
+    Loader {
+        width: parent.width
+        height: 260
+        active: tab.session.tab === ImportTab.Scan
+        sourceComponent: CameraScannerView {
+            onCodeFound: (text) => tab.session.ingest(text)
+        }
+    }
+    ReadText {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "将验证器二维码对准取景框"
+        font.pointSize: Theme.pt(11)
+        color: Theme.secondary
+    }
+}

@@ -20,7 +20,7 @@ Item {
     readonly property int step: model.step
     readonly property bool unsupported: model.unsupported
 
-    property alias copied: badge.shown
+    property alias copied: trailing.copied
     // The card and its trailing control answer a copy quickly and settle back slowly.
     readonly property int feedbackDuration: Theme.feedbackDuration(copied)
     property bool hovering: cardArea.containsMouse
@@ -64,7 +64,7 @@ Item {
         AppState.advance(accountId)
         flash()
     }
-    function flash() { badge.flash() }
+    function flash() { trailing.flash() }
 
     // The copy that follows the pointer while dragging floats higher above the list.
     property bool lifted: false
@@ -178,48 +178,15 @@ Item {
                 }
             }
 
-            Item {
+            RowTrailing {
                 id: trailing
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(badge.width, 24)
-                height: 24
-
-                CopyFeedback {
-                    id: badge
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-
-                Loader {
-                    id: trailingControl
-                    objectName: "trailingControl"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: opacity > 0
-                    opacity: row.copied ? 0 : 1
-                    scale: row.copied ? 0.92 : 1
-                    Behavior on opacity { NumberAnimation { duration: row.feedbackDuration; easing.type: Easing.OutQuad } }
-                    sourceComponent: row.counterBased ? advanceButton : timerRing
-                }
-                // Qt 6.4's qmllint does not see this file's ids from inside a component.
-                // qmllint disable unqualified
-                Component {
-                    id: advanceButton
-                    HotpAdvanceButton {
-                        objectName: "advanceButton"
-                        onActivated: row.advanceCounter()
-                    }
-                }
-                Component {
-                    id: timerRing
-                    TimerRing {
-                        objectName: "timerRing"
-                        remaining: row.remaining
-                        period: row.step
-                        unsupported: row.unsupported
-                    }
-                }
-                // qmllint enable unqualified
+                counterBased: row.counterBased
+                remaining: row.remaining
+                step: row.step
+                unsupported: row.unsupported
+                feedbackDuration: row.feedbackDuration
+                onAdvanceRequested: row.advanceCounter()
             }
         }
     }

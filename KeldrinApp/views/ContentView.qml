@@ -10,6 +10,7 @@ Rectangle {
     color: Theme.canvas
     property bool pinned: false
     readonly property alias searchField: commandBar.searchField
+    readonly property ReorderableList list: content.list
     // The lock screen, the sheet or an alert is up: what lies behind takes no focus and is not
     // exposed to screen readers.
     readonly property bool layerUp: AppState.locked || AppState.isImporting
@@ -17,8 +18,8 @@ Rectangle {
 
     // Where the keyboard starts when the window opens up: the first row, else the search field.
     function focusStart() {
-        if (list.count > 0)
-            list.focusRow(0)
+        if (root.list.count > 0)
+            root.list.focusRow(0)
         else
             commandBar.searchField.forceActiveFocus()
     }
@@ -73,70 +74,14 @@ Rectangle {
         }
     }
 
-    Shortcut {
-        sequence: "Ctrl+N"
-        enabled: !AppState.locked
-        onActivated: ImportLauncher.open(ImportTab.Scan)
-    }
-    Shortcut {
-        sequence: "Ctrl+E"
-        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
-        onActivated: AppState.requestExport()
-    }
-    Shortcut {
-        sequence: "Ctrl+Shift+L"
-        enabled: !AppState.locked
-        onActivated: AppState.lock()
-    }
-    // The keyboard's way to the same menu as the right button.
-    Shortcut {
-        objectName: "menuShortcut"
-        sequences: ["Shift+F10", "Menu"]
-        enabled: !AppState.isImporting
-        onActivated: commandMenu.popup(Theme.hPad, commandBar.height)
-    }
-    Shortcut {
-        sequence: "Ctrl+F"
-        enabled: !root.layerUp
-        onActivated: commandBar.searchField.forceActiveFocus()
-    }
-    // Desktop habit: Ctrl+W closes the window, Ctrl+Q quits.
-    Shortcut {
-        objectName: "closeShortcut"
-        sequence: "Ctrl+W"
-        onActivated: root.Window.window.close()
-    }
-    Shortcut {
-        objectName: "quitShortcut"
-        sequence: "Ctrl+Q"
-        onActivated: Qt.quit()
+    WindowShortcuts {
+        menu: commandMenu
+        searchField: commandBar.searchField
+        menuY: commandBar.height
+        layerUp: root.layerUp
     }
 
-    AppMenu {
-        id: commandMenu
-        objectName: "commandMenu"
-        AppMenuItem {
-            objectName: "addItem"
-            text: "添加账号…"
-            keys: "Ctrl+N"
-            enabled: !AppState.locked
-            onTriggered: ImportLauncher.open(ImportTab.Scan)
-        }
-        AppMenuItem {
-            objectName: "exportItem"
-            text: "导出账号…"
-            keys: "Ctrl+E"
-            enabled: !AppState.locked
-            onTriggered: AppState.requestExport()
-        }
-        AppMenuItem {
-            objectName: "lockItem"
-            text: "锁定"
-            keys: "Ctrl+Shift+L"
-            enabled: !AppState.locked
-            onTriggered: AppState.lock()
-        }
-    }
+    CommandMenu { id: commandMenu }
 
     Column {
         id: background
@@ -152,8 +97,8 @@ Rectangle {
             pinned: root.pinned
             onPinToggled: root.togglePin()
             onSearchLeft: {
-                if (list.count > 0)
-                    list.focusRow(list.focusIndex)
+                if (root.list.count > 0)
+                    root.list.focusRow(root.list.focusIndex)
                 else
                     commandBar.searchField.nextItemInFocusChain(true).forceActiveFocus()
             }
@@ -161,29 +106,10 @@ Rectangle {
 
         Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
 
-        // Content: the empty state, the no-results notice, or the list.
-        Item {
+        AccountsArea {
             id: content
             width: parent.width
             height: parent.height - commandBar.height - 0.6 - (footer.visible ? footer.height : 0)
-
-            EmptyStateView {
-                objectName: "emptyState"
-                anchors.fill: parent
-                visible: AppState.accountCount === 0
-            }
-
-            NoResultsView {
-                anchors.centerIn: parent
-                width: parent.width
-                visible: AppState.accountCount > 0 && list.count === 0
-            }
-
-            ReorderableList {
-                id: list
-                objectName: "rows"
-                anchors.fill: parent
-            }
         }
 
         StatusFooter {
@@ -194,15 +120,10 @@ Rectangle {
         }
     }
 
-    Loader {
+    LockLayer {
         id: lockLayer
-        objectName: "lockLayer"
         anchors.fill: parent
         z: 10
-        active: AppState.locked || opacity > 0
-        opacity: AppState.locked ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: Theme.resizeDuration; easing.type: Easing.OutQuad } }
-        sourceComponent: LockOverlay {}
     }
 
     ImportLayer {
@@ -222,11 +143,11 @@ Rectangle {
         id: deleteDialog
         // The row asked about, to come back to or to its neighbour once it is gone.
         property int row: -1
-        onAboutToShow: row = list.focusIndex
+        onAboutToShow: row = root.list.focusIndex
         onClosed: {
             Qt.callLater(() => {  // qmllint disable type
-                if (list.count > 0)
-                    list.focusRow(Math.min(deleteDialog.row, list.count - 1))
+                if (root.list.count > 0)
+                    root.list.focusRow(Math.min(deleteDialog.row, root.list.count - 1))
                 else if (deleteDialog.deleted)
                     root.focusStart()
             })

@@ -1,0 +1,28 @@
+import QtQuick
+import Keldrin
+
+// The window's command menu: the right button on the background, or Shift+F10 and the menu key.
+AppMenu {
+    objectName: "commandMenu"
+    AppMenuItem {
+        objectName: "addItem"
+        text: "添加账号…"
+        keys: "Ctrl+N"
+        enabled: !AppState.locked
+        onTriggered: ImportLauncher.open(ImportTab.Scan)
+    }
+    AppMenuItem {
+        objectName: "exportItem"
+        text: "导出账号…"
+        keys: "Ctrl+E"
+        enabled: !AppState.locked
+        onTriggered: AppState.requestExport()
+    }
+    AppMenuItem {
+        objectName: "lockItem"
+        text: "锁定"
+        keys: "Ctrl+Shift+L"
+        enabled: !AppState.locked
+        onTriggered: AppState.lock()
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import Keldrin
+
+// The lock screen over everything, fading in and out; made only while it shows.
+Loader {
+    objectName: "lockLayer"
+    active: AppState.locked || opacity > 0
+    opacity: AppState.locked ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: Theme.resizeDuration; easing.type: Easing.OutQuad } }
+    sourceComponent: LockOverlay {}
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import Keldrin
+
+// The window's keyboard shortcuts, whatever has the focus: they act on the view that holds them.
+Item {
+    id: shortcuts
+    required property AppMenu menu
+    required property Item searchField
+    // Where the menu opens from the keyboard: under the command bar.
+    property real menuY: 0
+    // A layer over the window has the keys: search waits.
+    property bool layerUp: false
+
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: !AppState.locked
+        onActivated: ImportLauncher.open(ImportTab.Scan)
+    }
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
+        onActivated: AppState.requestExport()
+    }
+    Shortcut {
+        sequence: "Ctrl+Shift+L"
+        enabled: !AppState.locked
+        onActivated: AppState.lock()
+    }
+    // The keyboard's way to the same menu as the right button.
+    Shortcut {
+        objectName: "menuShortcut"
+        sequences: ["Shift+F10", "Menu"]
+        enabled: !AppState.isImporting
+        onActivated: shortcuts.menu.popup(Theme.hPad, shortcuts.menuY)
+    }
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: !shortcuts.layerUp
+        onActivated: shortcuts.searchField.forceActiveFocus()
+    }
+    // Desktop habit: Ctrl+W closes the window, Ctrl+Q quits.
+    Shortcut {
+        objectName: "closeShortcut"
+        sequence: "Ctrl+W"
+        onActivated: shortcuts.Window.window.close()
+    }
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        onActivated: Qt.quit()
+    }
+}

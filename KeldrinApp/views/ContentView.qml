@@ -4,13 +4,13 @@ import Keldrin
 // Lines marked `qmllint disable type` call Qt.callLater, which Qt 6.4's qmllint takes for a
 // property that may not be a method, or read Qt.application's state, which it does not know.
 
-// The window's one view: command bar, content, footer, and the lock overlay over all of it.
+// The window's one view: its body, and the layers over it (lock screen, sheets, alerts).
 Rectangle {
     id: root
     color: Theme.canvas
     property bool pinned: false
-    readonly property alias searchField: commandBar.searchField
-    readonly property ReorderableList list: content.list
+    readonly property Item searchField: background.searchField
+    readonly property ReorderableList list: background.list
     // The lock screen, the sheet or an alert is up: what lies behind takes no focus and is not
     // exposed to screen readers.
     readonly property bool layerUp: AppState.locked || AppState.isImporting
@@ -21,7 +21,7 @@ Rectangle {
         if (root.list.count > 0)
             root.list.focusRow(0)
         else
-            commandBar.searchField.forceActiveFocus()
+            root.searchField.forceActiveFocus()
     }
     // The last item behind the layers that had the keyboard: it gets it back when they close.
     property Item lastFocus: null
@@ -76,48 +76,22 @@ Rectangle {
 
     WindowShortcuts {
         menu: commandMenu
-        searchField: commandBar.searchField
-        menuY: commandBar.height
+        searchField: root.searchField
+        menuY: background.barHeight
         layerUp: root.layerUp
     }
 
     CommandMenu { id: commandMenu }
 
-    Column {
+    WindowBody {
         id: background
         objectName: "background"
         anchors.fill: parent
         enabled: !root.layerUp
         // Under the opaque lock screen there is nothing to see or reach.
         visible: !AppState.locked || lockLayer.opacity < 1
-
-        CommandBar {
-            id: commandBar
-            width: parent.width
-            pinned: root.pinned
-            onPinToggled: root.togglePin()
-            onSearchLeft: {
-                if (root.list.count > 0)
-                    root.list.focusRow(root.list.focusIndex)
-                else
-                    commandBar.searchField.nextItemInFocusChain(true).forceActiveFocus()
-            }
-        }
-
-        Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
-
-        AccountsArea {
-            id: content
-            width: parent.width
-            height: parent.height - commandBar.height - 0.6 - (footer.visible ? footer.height : 0)
-        }
-
-        StatusFooter {
-            id: footer
-            objectName: "footer"
-            visible: !AppState.locked && AppState.accountCount > 0
-            width: parent.width
-        }
+        pinned: root.pinned
+        onPinToggled: root.togglePin()
     }
 
     LockLayer {

@@ -7,16 +7,14 @@
 #include <platform/Clipboard.h>
 #include <platform/ProcessHardening.h>
 #include <platform/SingleInstance.h>
+#include <platform/SystemLanguage.h>
 #include <platform/WindowActivation.h>
 #include <platform/WindowSystem.h>
 
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTranslator>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -45,10 +43,7 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     InterfaceFont::use();
     // Qt's own dialogs (the file dialog where no portal answers) speak the interface's language.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    Platform::SystemLanguage::translateQt();
 
     if (!instance.claim())
         return 0;

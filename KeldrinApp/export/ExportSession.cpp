@@ -6,6 +6,8 @@
 #include <KeldrinCore/Backup.h>
 #include <KeldrinCore/Wipe.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -117,6 +119,43 @@ QString ExportSession::defaultFileName() const
     return m_choice == Links ? PrivateFile::linksName(today) : PrivateFile::backupName(today);
 }
 
+QUrl ExportSession::homeFolder()
+{
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
+QUrl ExportSession::saveTarget(const QUrl& folder, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (!folder.isLocalFile() || trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String("..")
+        || trimmed.contains(QLatin1Char('/')) || trimmed.contains(QChar(0)))
+        return {};
+    return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(trimmed));
+}
+
+QUrl ExportSession::parentFolder(const QUrl& folder)
+{
+    QDir dir(folder.toLocalFile());
+    if (!folder.isLocalFile() || !dir.cdUp())
+        return folder;
+    return QUrl::fromLocalFile(dir.absolutePath());
+}
+
+bool ExportSession::fileExists(const QUrl& file)
+{
+    return file.isLocalFile() && QFileInfo::exists(file.toLocalFile());
+}
+
+QString ExportSession::shownPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
 void ExportSession::chooseFile(QWindow* window)
 {
     if (m_working || m_portal.isOpen())
@@ -153,7 +192,9 @@ void ExportSession::writeEncrypted(const QUrl& file, QString password)
         const bool written = !sealed.isEmpty() && PrivateFile::write(path, sealed);
         if (written) {
             m_state->noteBackup(QDate::currentDate());
-            setBanner({}, QStringLiteral("已导出 %1 个账号。请记住备份密码：没有它无法恢复。").arg(count));
+            setBanner({}, QStringLiteral("已导出 %1 个账号到 %2。请记住备份密码：没有它无法恢复。")
+                              .arg(count)
+                              .arg(shownPath(path)));
         } else {
             setBanner(writeFailedText, {});
         }
@@ -171,7 +212,9 @@ void ExportSession::writeLinks(const QUrl& file)
     const bool written = PrivateFile::write(file.toLocalFile(), bytes);
     wipe(bytes);
     if (written)
-        setBanner({}, QStringLiteral("已导出 %1 个账号的链接。").arg(m_state->accounts().size()));
+        setBanner({}, QStringLiteral("已导出 %1 个账号的链接到 %2。")
+                          .arg(m_state->accounts().size())
+                          .arg(shownPath(file.toLocalFile())));
     else
         setBanner(writeFailedText, {});
     emit finished(written);

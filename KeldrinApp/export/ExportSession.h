@@ -73,6 +73,18 @@ public:
     // (cancelled).
     Q_INVOKABLE void chooseFile(QWindow* window);
     Q_INVOKABLE QString defaultFileName() const;
+    // Qt has no save dialog that works here, so where no portal answers the sheet shows its own:
+    // it starts in the home folder, and saves to `name` in `folder` only when the name is a plain
+    // file name (no folder part, not "." or ".."); otherwise the URL is empty.
+    Q_INVOKABLE static QUrl homeFolder();
+    Q_INVOKABLE static QUrl saveTarget(const QUrl& folder, const QString& name);
+    Q_INVOKABLE static bool canSave(const QUrl& folder, const QString& name) { return !saveTarget(folder, name).isEmpty(); }
+    Q_INVOKABLE static QUrl parentFolder(const QUrl& folder);
+    Q_INVOKABLE static bool hasParent(const QUrl& folder) { return parentFolder(folder) != folder; }
+    Q_INVOKABLE static bool fileExists(const QUrl& file);
+    // A file or folder as the sheet names it: the path, with the home folder as "~".
+    static QString shownPath(const QString& path);
+    Q_INVOKABLE static QString shownFolder(const QUrl& folder) { return shownPath(folder.toLocalFile()); }
     // Seals the accounts with the password off the GUI thread, then writes the file; the
     // outcome shows in the banner, and `finished` follows.
     Q_INVOKABLE void writeEncrypted(const QUrl& file, QString password);

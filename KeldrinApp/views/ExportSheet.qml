@@ -17,10 +17,8 @@ FocusScope {
         id: session
         state: AppState
         onFileChosen: (file) => sheet.write(file)
-        onFallbackNeeded: {
-            sheet.saveDialog.currentFile = sheet.saveDialog.currentFolder + "/" + session.defaultFileName()
-            sheet.saveDialog.open()
-        }
+        onFallbackNeeded: savePanel.ask(session.choice === ExportSession.Links ? "导出链接" : "保存加密备份",
+                                        session.defaultFileName())
         onFinished: (written) => {
             if (written)
                 encryptedPage.clear()
@@ -51,19 +49,12 @@ FocusScope {
         session.choice = ExportSession.None
     }
 
-    Loader {
-        id: saveDialogLoader
-        active: true
-        sourceComponent: SaveFileDialog {
-            id: dialog
-            // Qt 6.4's qmllint does not see this file's ids from inside a component.
-            // qmllint disable unqualified
-            title: session.choice === ExportSession.Links ? "导出链接" : "保存加密备份"
-            onAccepted: sheet.write(dialog.selectedFile)
-            // qmllint enable unqualified
-        }
+    SavePanel {
+        id: savePanel
+        session: session
+        nameFilters: session.choice === ExportSession.Links ? ["*.txt"] : ["*.json"]
+        onChosen: (file) => sheet.write(file)
     }
-    readonly property var saveDialog: saveDialogLoader.item
 
     SheetScrim { anchors.fill: parent }
 

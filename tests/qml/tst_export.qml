@@ -177,7 +177,7 @@ TestCase {
         compare(Fixture.portalRequest(), "SaveFile title=保存加密备份 current_name=keldrin-backup-" + today() + ".json")
         const banner = findChild(sheet, "exportBanner")
         tryVerify(() => banner.visible, 15000)
-        compare(banner.text, "已导出 4 个账号。请记住备份密码：没有它无法恢复。")
+        compare(banner.text, "已导出 4 个账号到 " + Fixture.shownPath(target) + "。请记住备份密码：没有它无法恢复。")
         compare(Fixture.fileMode(target), 0x600)
         compare(Fixture.accountsInFile(target, "correct horse 电池"), 3)  // Keldrin keeps what it can compute
         compare(Fixture.accountsInFile(target, "wrong"), -2)
@@ -187,6 +187,92 @@ TestCase {
         shoot("export-encrypted-done")
         keyClick(Qt.Key_Escape)
         tryVerify(() => !AppState.isExporting)
+    }
+
+    // Where no portal answers, the sheet's own panel: the proposed name, a typed one, another
+    // folder, and a question before a file is replaced.
+    function test_savePanelWhereNoPortalAnswers() {
+        open("list")
+        const sheet = openSheet()
+        mouseClick(findChild(sheet, "choiceEncrypted"))
+        const password = findChild(sheet, "backupPassword")
+        const repeat = findChild(sheet, "backupPasswordRepeat")
+        password.text = "first password"
+        repeat.text = "first password"
+        mouseClick(findChild(sheet, "saveBackup"))
+        const panel = findChild(sheet, "savePanel")
+        tryVerify(() => panel.opened, 5000, "no portal: the sheet's own panel")
+        const card = findChild(panel.contentItem, "savePanelCard")
+        const name = findChild(findChild(card, "saveName"), "input")
+        const accept = findChild(card, "saveAccept")
+        compare(Fixture.accessibleName(panel.contentItem), "保存加密备份")
+        compare(name.text, "keldrin-backup-" + today() + ".json")
+        verify(name.activeFocus)
+        compare(name.selectedText, "keldrin-backup-" + today(), "the name is typed over, the extension kept")
+        verify(name.width > 300, "the name has room")
+        compare(accept.text, "保存")
+        shoot("export-save-panel")
+
+        // Into another folder: up from a folder, then back down into it through the list.
+        const folder = Fixture.makeFolder("saved")
+        panel.folder = Fixture.makeFolder("saved/inner")
+        mouseClick(findChild(card, "saveFolderUp"))
+        compare(panel.folder.toString(), folder)
+        const entries = findChild(card, "saveEntries")
+        tryVerify(() => entries.count === 1 && entries.itemAtIndex(0) !== null, 2000)
+        compare(Fixture.accessibleName(entries.itemAtIndex(0)), "文件夹 inner")
+        entries.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(panel.folder.toString(), folder + "/inner")
+
+        // A typed name: "/" makes no file name.
+        name.text = "a/b.json"
+        compare(accept.enabled, false)
+        name.text = "mine.json"
+        mouseClick(accept)
+        const target = folder + "/inner/mine.json"
+        const banner = findChild(sheet, "exportBanner")
+        tryVerify(() => banner.visible, 15000)
+        compare(banner.text, "已导出 4 个账号到 " + Fixture.shownPath(target) + "。请记住备份密码：没有它无法恢复。")
+        compare(Fixture.accountsInFile(target, "first password"), 3)
+        compare(Fixture.fileMode(target), 0x600)
+
+        // The same name again: asked first; "取消" keeps the file as it was.
+        password.text = "second password"
+        repeat.text = "second password"
+        mouseClick(findChild(sheet, "saveBackup"))
+        tryVerify(() => panel.opened, 5000)
+        compare(panel.folder.toString(), folder + "/inner", "the panel stays where it saved")
+        name.text = "mine.json"
+        keyClick(Qt.Key_Return)
+        const replace = findChild(sheet, "replaceAlert")
+        tryVerify(() => replace.opened, 2000)
+        compare(replace.title, "替换已有的文件？")
+        compare(replace.message, "“mine.json”已存在。替换后，其中原有的内容将丢失。")
+        verify(findChild(replace.contentItem, "replaceCancel").activeFocus, "the safe answer has the keyboard")
+        shoot("export-replace-asked")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !replace.visible, 2000)
+        verify(panel.opened)
+        compare(Fixture.accountsInFile(target, "first password"), 3, "nothing written")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => replace.opened, 2000)
+        mouseClick(findChild(replace.contentItem, "replaceConfirm"))
+        tryVerify(() => Fixture.accountsInFile(target, "second password") === 3, 15000, "replaced")
+        verify(!panel.opened)
+    }
+
+    // The lock shortcut reaches past the export sheet and its alerts.
+    function test_lockOverTheExportSheet() {
+        open("list")
+        const sheet = openSheet()
+        mouseClick(findChild(sheet, "choiceLinks"))
+        const warning = findChild(sheet, "linksWarning")
+        tryVerify(() => warning.opened)
+        keyClick(Qt.Key_L, Qt.ControlModifier | Qt.ShiftModifier)
+        tryVerify(() => AppState.locked, 2000)
+        compare(AppState.isExporting, false)
+        tryVerify(() => findChild(view, "exportSheetRoot") === null, 2000)
     }
 
     function test_linksOnlyAfterTheWarning() {

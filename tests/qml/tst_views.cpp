@@ -1,6 +1,7 @@
 #include "../support/KeyringControl.h"
 #include "../support/QrImages.h"
 
+#include <export/ExportSession.h>
 #include <state/AppState.h>
 
 #include <KeldrinCore/Backup.h>
@@ -255,6 +256,13 @@ public:
             return QStringLiteral("not a transfer code");
         }
     }
+    // A folder of ours (made with its parents), as a file URL's text.
+    Q_INVOKABLE QString makeFolder(const QString& name)
+    {
+        return QDir(m_files.path()).mkpath(name) ? QUrl::fromLocalFile(m_files.filePath(name)).toString() : QString();
+    }
+    // A file as the export sheet names it, from its URL's text.
+    Q_INVOKABLE QString shownPath(const QString& url) const { return ExportSession::shownPath(QUrl(url).toLocalFile()); }
     // A file an export wrote: its mode, and what reading it back gives.
     Q_INVOKABLE QString scratchUrl(const QString& name) const { return QUrl::fromLocalFile(m_files.filePath(name)).toString(); }
     Q_INVOKABLE int fileMode(const QString& url) const

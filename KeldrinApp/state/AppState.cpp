@@ -356,6 +356,9 @@ void AppState::lock()
     if (m_reauthenticating)
         m_authPrompt.cancel();
 
+    // Whatever layer was up closes with the lock; its alert has nothing left to say.
+    clearErrorMessage();
+
     auto scrub = [this, dropped = std::move(dropped)]() mutable {
         wipeSecrets(dropped);
         m_writer.forget();
@@ -363,6 +366,14 @@ void AppState::lock()
         QThreadPool::globalInstance()->waitForDone(200);
         scrubFreedMemory();
     };
+    // The views of the closed layers are deleted later, and the script engine still holds the
+    // texts their fields and calls passed around: once both are gone, their memory is scrubbed.
+    QTimer::singleShot(lockScrubDelay, this, [this] {
+        if (QJSEngine* engine = qjsEngine(this))
+            engine->collectGarbage();
+        QThreadPool::globalInstance()->waitForDone(200);
+        scrubFreedMemory();
+    });
     // A running write still reads the shared buffers: wipe once it is done.
     if (m_writer.isBusy())
         connect(&m_writer, &VaultWriter::idle, this, std::move(scrub), Qt::SingleShotConnection);
@@ -401,6 +412,13 @@ int AppState::add(const QList<Account>& incoming)
     // An account that came in while the search hides it is shown: the search goes.
     if (added > 0 && !m_searchQuery.isEmpty() && filteredAccounts().size() - shownBefore < added)
         setSearchQuery(QString());
+    if (added > 0) {
+        const QUuid first = list.accounts().at(list.accounts().size() - added).id;
+        const QList<Account> shown = filteredAccounts();
+        const auto at = std::find_if(shown.cbegin(), shown.cend(), [&first](const Account& a) { return a.id == first; });
+        if (at != shown.cend())
+            emit accountsAdded(int(at - shown.cbegin()));
+    }
     return added;
 }
 

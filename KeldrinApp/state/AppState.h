@@ -59,6 +59,8 @@ public:
     static const QString readOnlyMessage;       // "此数据由更新版本的 Keldrin 写入，无法在此版本中修改"
     static const QString authUnavailableMessage;  // "无法验证身份：系统身份验证不可用"
     static const QString exportReason;          // "导出账号需要验证身份"
+    // After a lock, when the closed layers' views are gone and their memory is scrubbed.
+    static constexpr std::chrono::milliseconds lockScrubDelay{500};
 
     explicit AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock = &KeldrinCore::Date::now,
                       std::chrono::milliseconds tick = std::chrono::seconds(1), QObject* parent = nullptr);
@@ -153,6 +155,8 @@ signals:
     void unlockProblemChanged();
     void isExportingChanged();
     void lastBackupChanged();
+    // An import added accounts; the first of them is at this row of the list shown.
+    void accountsAdded(int firstRow);
 
 private:
     void tick();

@@ -8,14 +8,14 @@ AppMenu {
         objectName: "addItem"
         text: "添加账号…"
         keys: "Ctrl+N"
-        enabled: !AppState.locked
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
         onTriggered: ImportLauncher.open(ImportTab.Scan)
     }
     AppMenuItem {
         objectName: "exportItem"
         text: "导出账号…"
         keys: "Ctrl+E"
-        enabled: !AppState.locked
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
         onTriggered: AppState.requestExport()
     }
     AppMenuItem {

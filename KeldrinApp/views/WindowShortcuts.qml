@@ -21,8 +21,12 @@ Item {
         enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
         onActivated: AppState.requestExport()
     }
+    // Locking must work over every sheet, alert and prompt: a modal layer blocks window
+    // shortcuts, so these two reach past it.
     Shortcut {
+        objectName: "lockShortcut"
         sequence: "Ctrl+Shift+L"
+        context: Qt.ApplicationShortcut
         enabled: !AppState.locked
         onActivated: AppState.lock()
     }
@@ -30,7 +34,7 @@ Item {
     Shortcut {
         objectName: "menuShortcut"
         sequences: ["Shift+F10", "Menu"]
-        enabled: !AppState.isImporting
+        context: Qt.ApplicationShortcut
         onActivated: shortcuts.menu.popup(Theme.hPad, shortcuts.menuY)
     }
     Shortcut {

@@ -447,6 +447,25 @@ private slots:
         QCOMPARE(f.state.add({}), 0);
     }
 
+    // The view scrolls to the first account an import brought, wherever the list shows it.
+    void addSaysWhereTheFirstNewOneIs()
+    {
+        storeABC();
+        Fixture f;
+        QVERIFY(f.unlock());
+        QSignalSpy added(&f.state, &AppState::accountsAdded);
+        QCOMPARE(f.state.add({f.state.accounts().first()}), 0);
+        QCOMPARE(added.size(), 0);
+        QCOMPARE(f.state.add({make("Dock", "D"), make("Echo", "E")}), 2);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.at(0).at(0).toInt(), 3);
+        // Under a search that shows it, the row counts within what is shown.
+        f.state.setSearchQuery(QStringLiteral("F"));
+        QCOMPARE(f.state.add({make("Foxtrot", "F")}), 1);
+        QCOMPARE(added.at(1).at(0).toInt(), 0);
+        QCOMPARE(f.state.filteredAccounts().at(0).label, QStringLiteral("F"));
+    }
+
     void failedWriteReverts()
     {
         storeABC();
@@ -634,6 +653,7 @@ private slots:
         QVERIFY(f.state.isImporting());
         QCOMPARE(launcher.session()->tab(), ImportTab::link);
         QPointer<ImportSession> shown = launcher.session();
+        f.state.setErrorMessage(QStringLiteral("钥匙串错误 (-2070)"));
 
         f.state.lock();
         QVERIFY(f.state.locked());
@@ -643,6 +663,8 @@ private slots:
         // The sheet's session goes with it, and whatever it had read.
         QVERIFY(!launcher.session());
         QTRY_VERIFY(!shown);
+        // An alert that was up goes with the lock.
+        QVERIFY(f.state.error() == std::nullopt);
         // Changes while locked are refused; nothing reaches the vault.
         QCOMPARE(f.state.add({make("Late", "L")}), 0);
         QCOMPARE(stored().size(), 3);

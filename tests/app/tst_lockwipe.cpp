@@ -6,6 +6,7 @@
 
 #include <state/AppState.h>
 #include <export/ExportSession.h>
+#include <import/ImportLauncher.h>
 
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/TOTP.h>
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <stdlib.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -194,6 +197,76 @@ private:
     char* m_buffer = static_cast<char*>(MAP_FAILED);
 };
 
+// A password in halves, and in the forms the application may hold it (typed as UTF-16, handed to
+// PAM or a key derivation as UTF-8).
+struct Password {
+    QByteArray head;
+    QByteArray tail;
+    QList<Halves> forms() const { return {{head, tail}, {utf16(head), utf16(tail)}}; }
+    // The one whole copy the test makes, to be handed over with std::move.
+    QString whole() const { return QString::fromLatin1(head) + QString::fromLatin1(tail); }
+};
+
+// The device password the test session set, taken in halves; the environment's copy is zeroed
+// so that every whole copy left is the application's.
+Password takeDevicePassword()
+{
+    Password password;
+    char* value = getenv("KELDRIN_TEST_PAM_PASSWORD");
+    if (!value)
+        return password;
+    const size_t length = strlen(value);
+    password.head = QByteArray(value, qsizetype(length / 2));
+    password.tail = QByteArray(value + length / 2, qsizetype(length - length / 2));
+    explicit_bzero(value, length);
+    return password;
+}
+
+// Answers the device-owner prompt as a person types: one whole copy, handed over.
+QMetaObject::Connection answerWith(AppState& state, const Password& password)
+{
+    Platform::AuthPrompt* prompt = state.authPrompt();
+    return QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt,
+                            [prompt, password] { prompt->submit(password.whole()); });
+}
+
+// The vault's three accounts, stored piece by piece; the secrets come back for the scan.
+QList<Secret> storeVault()
+{
+    QList<Secret> secrets{makeSecret(), makeSecret(), makeSecret()};
+    // The document with a marker where each secret goes, cut at the markers.
+    const QString marker = QStringLiteral("MARKERMARKERMARK");
+    QJsonArray array;
+    const QStringList issuers{QStringLiteral("Acme"), QStringLiteral("Bank"), QStringLiteral("Cloud")};
+    for (int i = 0; i < 3; ++i)
+        array.append(Account(QUuid::createUuid(), issuers[i], QStringLiteral("user"), marker, OtpAlgorithm::sha1, 6, 30,
+                             i == 1 ? OtpType::hotp : OtpType::totp, 0, Date{700000000})
+                         .toJson());
+    const QByteArray document = QJsonDocument(QJsonObject{{QStringLiteral("format"), 2}, {QStringLiteral("accounts"), array}})
+                                    .toJson(QJsonDocument::Compact);
+    QList<QByteArray> pieces;
+    qsizetype from = 0;
+    for (const Secret& secret : secrets) {
+        const qsizetype at = document.indexOf(marker.toLatin1(), from);
+        if (at < 0)
+            return {};
+        pieces << document.mid(from, at - from) << secret.utf8.head << secret.utf8.tail;
+        from = at + marker.size();
+    }
+    pieces << document.mid(from);
+    return storePieces(pieces) ? secrets : QList<Secret>{};
+}
+
+void forget(QList<Secret>& secrets)
+{
+    for (Secret& secret : secrets) {
+        for (Halves* halves : {&secret.utf8, &secret.utf16, &secret.key}) {
+            wipe(halves->head);
+            wipe(halves->tail);
+        }
+    }
+}
+
 }  // namespace
 
 class TestLockWipe : public QObject {
@@ -201,7 +274,12 @@ class TestLockWipe : public QObject {
 
 private slots:
     // As the application does first thing.
-    void initTestCase() { Platform::hardenProcess(); }
+    void initTestCase()
+    {
+        Platform::hardenProcess();
+        m_device = takeDevicePassword();
+        QVERIFY(!m_device.head.isEmpty());
+    }
 
     void init()
     {
@@ -212,27 +290,8 @@ private slots:
 
     void nothingSecretLeftAfterLock()
     {
-        QList<Secret> secrets{makeSecret(), makeSecret(), makeSecret()};
-        // The document with a marker where each secret goes, cut at the markers.
-        const QString marker = QStringLiteral("MARKERMARKERMARK");
-        QJsonArray array;
-        const QStringList issuers{QStringLiteral("Acme"), QStringLiteral("Bank"), QStringLiteral("Cloud")};
-        for (int i = 0; i < 3; ++i)
-            array.append(Account(QUuid::createUuid(), issuers[i], QStringLiteral("user"), marker, OtpAlgorithm::sha1,
-                                 6, 30, i == 1 ? OtpType::hotp : OtpType::totp, 0, Date{700000000})
-                             .toJson());
-        const QByteArray document = QJsonDocument(QJsonObject{{QStringLiteral("format"), 2}, {QStringLiteral("accounts"), array}})
-                                        .toJson(QJsonDocument::Compact);
-        QList<QByteArray> pieces;
-        qsizetype from = 0;
-        for (const Secret& secret : secrets) {
-            const qsizetype at = document.indexOf(marker.toLatin1(), from);
-            QVERIFY(at >= 0);
-            pieces << document.mid(from, at - from) << secret.utf8.head << secret.utf8.tail;
-            from = at + marker.size();
-        }
-        pieces << document.mid(from);
-        QVERIFY(storePieces(pieces));
+        QList<Secret> secrets = storeVault();
+        QVERIFY(!secrets.isEmpty());
 
         QList<Halves> needles;
         for (const Secret& secret : secrets)
@@ -242,7 +301,7 @@ private slots:
 
         {
             Fixture f;
-            QVERIFY(f.unlock());
+            QVERIFY(unlock(f));
             QCOMPARE(f.state.accounts().size(), 3);
             // What a person does: codes shown, a search, a counter advanced (a vault write),
             // a delete asked for and cancelled.
@@ -282,13 +341,87 @@ private slots:
             qInfo("copies 3 s after locking: %d", afterLock);
             QCOMPARE(afterLock, 0);
         }
-        for (Secret& secret : secrets) {
-            for (Halves* halves : {&secret.utf8, &secret.utf16, &secret.key}) {
-                wipe(halves->head);
-                wipe(halves->tail);
-            }
-        }
+        forget(secrets);
     }
+
+    // Locking from a layer that is up, as the shortcut does over any sheet: the layer goes with
+    // everything it read, and neither an account's secret nor a password stays in memory.
+    void nothingLeftWhateverWasOpen_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::newRow("backup preview") << QStringLiteral("preview");
+        QTest::newRow("backup password asked again") << QStringLiteral("password");
+        QTest::newRow("re-authentication asked") << QStringLiteral("reauth");
+    }
+    void nothingLeftWhateverWasOpen()
+    {
+        QFETCH(QString, layer);
+        QList<Secret> secrets = storeVault();
+        QVERIFY(!secrets.isEmpty());
+        const Password backupPassword{randomBase32(10), randomBase32(10)};
+        QList<Halves> needles;
+        for (const Secret& secret : secrets)
+            needles << secret.utf8 << secret.utf16 << secret.key;
+        needles << backupPassword.forms() << m_device.forms();
+        MemoryScan scan;
+        QVERIFY(scan.ok());
+        {
+            Fixture f;
+            QVERIFY(unlock(f));
+            QTemporaryDir files;
+            const QUrl backupFile = QUrl::fromLocalFile(files.filePath(QStringLiteral("backup.json")));
+            {
+                // A backup of the accounts with its own password, to be opened again below.
+                ExportSession exports;
+                exports.setState(&f.state);
+                QSignalSpy written(&exports, &ExportSession::finished);
+                exports.setChoice(ExportSession::Encrypted);
+                exports.writeEncrypted(backupFile, backupPassword.whole());
+                QVERIFY(written.wait(20000));
+                QVERIFY(written.at(0).at(0).toBool());
+            }
+            ImportLauncher launcher(&f.state);
+            launcher.open(ImportTab::backup);
+            QVERIFY(launcher.session());
+            BackupImport* backup = launcher.session()->backup();
+            backup->open(backupFile);
+            QVERIFY(QTest::qWaitFor([backup] { return backup->stage() == BackupImport::NeedsPassword; }, 10000));
+            backup->unlock(backupPassword.whole());
+            QVERIFY(QTest::qWaitFor([backup] { return backup->stage() == BackupImport::Preview; }, 20000));
+            QCOMPARE(backup->names().size(), 3);
+            if (layer == QStringLiteral("password")) {
+                // Back to its password: the file is open again and the password asked for.
+                backup->open(backupFile);
+                QVERIFY(QTest::qWaitFor([backup] { return backup->stage() == BackupImport::NeedsPassword; }, 10000));
+            } else if (layer == QStringLiteral("reauth")) {
+                f.state.setImporting(false);
+                QVERIFY(QTest::qWaitFor([&launcher] { return !launcher.session(); }, 5000));
+                // The export asks again; this time the prompt is left waiting.
+                QObject::disconnect(m_answer);
+                f.state.requestExport();
+                QVERIFY(QTest::qWaitFor([&f] { return f.state.authPrompt()->asking(); }, 10000));
+            }
+            QVERIFY(scan.count(needles) > 0);
+
+            f.state.lock();
+            QVERIFY(!f.state.isImporting());
+            QTest::qWait(3000);
+            QThreadPool::globalInstance()->waitForDone();
+            QCOMPARE(scan.count(needles), 0);
+        }
+        forget(secrets);
+    }
+
+private:
+    bool unlock(Fixture& f)
+    {
+        m_answer = answerWith(f.state, m_device);
+        f.state.unlock();
+        return QTest::qWaitFor([&f] { return !f.state.locked() && !f.state.busy(); }, 10000);
+    }
+
+    Password m_device;
+    QMetaObject::Connection m_answer;
 };
 
 QTEST_MAIN(TestLockWipe)

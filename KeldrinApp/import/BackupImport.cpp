@@ -8,12 +8,15 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 using namespace KeldrinCore;
 
 const QString BackupImport::unsupportedText = QStringLiteral("无法识别此文件的格式");
 const QString BackupImport::damagedText = QStringLiteral("备份文件已损坏，无法读取");
 const QString BackupImport::tooLargeText = QStringLiteral("文件超过 50 MB，不是可以读取的备份");
 const QString BackupImport::unreadableText = QStringLiteral("无法读取此文件");
+const QString BackupImport::presentNote = QStringLiteral("已存在");
 
 struct BackupImport::Outcome {
     std::optional<BackupContents> contents;
@@ -68,6 +71,24 @@ QStringList BackupImport::names() const
             names.append(account.displayName());
     }
     return names;
+}
+
+QStringList BackupImport::notes() const
+{
+    QStringList notes;
+    if (m_contents) {
+        for (const Account& account : m_contents->accounts)
+            notes.append(m_presence && m_presence(account) ? presentNote : QString());
+    }
+    return notes;
+}
+
+int BackupImport::newCount() const
+{
+    if (!m_contents)
+        return 0;
+    return int(std::count_if(m_contents->accounts.cbegin(), m_contents->accounts.cend(),
+                             [this](const Account& account) { return !m_presence || !m_presence(account); }));
 }
 
 bool BackupImport::isBackup(const QByteArray& data)
@@ -153,9 +174,12 @@ void BackupImport::unlock(QString password)
         try {
             outcome.contents = Backup::read(sealed, password);
         } catch (const ImportError& error) {
-            if (error.kind() == ImportError::wrongPassword || error.kind() == ImportError::passwordRequired) {
+            if (error.kind() == ImportError::passwordRequired) {
                 outcome.wrongPassword = true;
                 outcome.problem = ImportError(ImportError::wrongPassword).errorDescription();
+            } else if (error.kind() == ImportError::wrongPassword) {
+                outcome.wrongPassword = true;
+                outcome.problem = error.errorDescription();
             } else {
                 outcome.problem = error.kind() == ImportError::unsupported ? unsupportedText : damagedText;
             }
@@ -224,11 +248,17 @@ void BackupImport::finish(Outcome outcome)
     setStage(Preview);
 }
 
-QList<Account> BackupImport::take()
+QList<Account> BackupImport::take(int* present)
 {
     QList<Account> accounts;
-    if (m_contents)
-        accounts = std::move(m_contents->accounts);  // handed on whole: nothing here to wipe
+    QList<Account> held;
+    if (m_contents) {
+        for (Account& account : m_contents->accounts)
+            (m_presence && m_presence(account) ? held : accounts).append(std::move(account));
+    }
+    if (present)
+        *present = int(held.size());
+    wipeSecrets(held);  // only this tab had them
     m_contents.reset();
     m_format.reset();
     m_sealed.clear();

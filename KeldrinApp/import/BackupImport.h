@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 // The import sheet's backup-file tab: one file at a time, read, unlocked with its password and
@@ -23,6 +24,8 @@ class BackupImport : public QObject {
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     Q_PROPERTY(QString formatName READ formatName NOTIFY changed)
     Q_PROPERTY(QStringList names READ names NOTIFY changed)
+    Q_PROPERTY(QStringList notes READ notes NOTIFY changed)
+    Q_PROPERTY(int newCount READ newCount NOTIFY changed)
     Q_PROPERTY(QStringList skipped READ skipped NOTIFY changed)
 
 public:
@@ -34,6 +37,10 @@ public:
     static const QString damagedText;      // "备份文件已损坏，无法读取"
     static const QString tooLargeText;     // "文件超过 50 MB，不是可以读取的备份"
     static const QString unreadableText;   // "无法读取此文件"
+    static const QString presentNote;      // "已存在"
+
+    // Whether an account is in the list already; the session that shows this tab says.
+    using Presence = std::function<bool(const KeldrinCore::Account&)>;
 
     explicit BackupImport(QObject* parent = nullptr);
     ~BackupImport() override;
@@ -42,6 +49,10 @@ public:
     QString fileName() const { return m_fileName; }
     QString formatName() const;
     QStringList names() const;
+    // Beside each name: "已存在" for an account the list holds already, else nothing.
+    QStringList notes() const;
+    // How many of the names would come in.
+    int newCount() const;
     QStringList skipped() const { return m_contents ? m_contents->skipped : QStringList(); }
 
     // A file chosen or dropped; any earlier file is let go.
@@ -50,8 +61,10 @@ public:
     void openData(QByteArray data, const QString& fileName);
     // Decrypts off the GUI thread; the password is wiped once handed over.
     Q_INVOKABLE void unlock(QString password);
-    // The accounts shown, handed over once; the tab returns to its start.
-    QList<KeldrinCore::Account> take();
+    // The accounts shown that the list does not hold yet, handed over once; `present` counts the
+    // others. The tab returns to its start.
+    QList<KeldrinCore::Account> take(int* present = nullptr);
+    void setPresence(Presence presence) { m_presence = std::move(presence); }
 
     // Whether these bytes are a backup this tab reads.
     static bool isBackup(const QByteArray& data);
@@ -80,6 +93,7 @@ private:
     QByteArray m_sealed;  // an encrypted file, kept for its password
     std::optional<KeldrinCore::BackupContents> m_contents;
     std::optional<KeldrinCore::BackupFormat> m_format;
+    Presence m_presence;
     quint64 m_generation = 0;
     int m_running = 0;
 };

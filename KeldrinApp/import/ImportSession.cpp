@@ -1,5 +1,6 @@
 #include "ImportSession.h"
 
+#include <state/AccountList.h>
 #include <state/AppState.h>
 
 #include <KeldrinCore/Backup.h>
@@ -69,6 +70,9 @@ std::optional<QString> decodeFile(const QUrl& url)
 ImportSession::ImportSession(QObject* parent) : QObject(parent)
 {
     connect(&m_backup, &BackupImport::problem, this, [this](const QString& text) { setErrorText(text); });
+    m_backup.setPresence([this](const Account& account) {
+        return m_state && AccountList(m_state->accounts()).holds(account);
+    });
     connect(&m_backup, &BackupImport::settled, this, [this] {
         if (m_decoding == 0)
             emit decodingFinished();
@@ -182,7 +186,19 @@ void ImportSession::resetBatch()
 
 void ImportSession::finish()
 {
-    QTimer::singleShot(closeDelayMs, this, &ImportSession::closeRequested);
+    if (m_closing)
+        return;
+    m_closing = true;
+    emit closingChanged();
+    QTimer::singleShot(closeDelayMs, this, &ImportSession::closeNow);
+}
+
+void ImportSession::closeNow()
+{
+    if (!m_closing || m_closed)
+        return;
+    m_closed = true;
+    emit closeRequested();
 }
 
 bool ImportSession::linkImportable(const QString& text)
@@ -226,11 +242,12 @@ void ImportSession::importBackup()
 {
     if (refused())
         return;
-    QList<Account> accounts = m_backup.take();
-    if (accounts.isEmpty())
+    int held = 0;
+    QList<Account> accounts = m_backup.take(&held);
+    if (accounts.isEmpty() && held == 0)
         return;
     const int added = add(accounts);
-    const qsizetype present = accounts.size() - added;
+    const qsizetype present = held + accounts.size() - added;
     setErrorText(QString());
     setStatusText(present > 0 ? QStringLiteral("已导入 %1 个账号，%2 个已存在").arg(added).arg(present)
                               : QStringLiteral("已导入 %1 个账号").arg(added));

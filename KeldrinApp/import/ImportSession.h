@@ -34,13 +34,15 @@ class ImportSession : public QObject {
     Q_PROPERTY(int batchSize READ batchSize NOTIFY batchChanged)
     Q_PROPERTY(int collected READ collected NOTIFY batchChanged)
     Q_PROPERTY(BackupImport* backup READ backup CONSTANT)
+    Q_PROPERTY(bool closing READ closing NOTIFY closingChanged)
 
 public:
     static const QString alreadyPresentText;  // "该账号已存在"
     static const QString noQrCodeText;        // "未能从图片中识别二维码"
     static const QString noAccountsText;      // "二维码中没有账号"
     static const QString noChooserText;       // "无法打开选择图片的窗口"
-    static constexpr int closeDelayMs = 800;
+    // Long enough to read the result; a key closes the sheet sooner.
+    static constexpr int closeDelayMs = 2000;
 
     explicit ImportSession(QObject* parent = nullptr);
 
@@ -59,6 +61,10 @@ public:
     Q_INVOKABLE void resetBatch();
     // Closes the sheet a moment later, leaving the success banner up meanwhile.
     Q_INVOKABLE void finish();
+    // The success banner is up and the sheet about to close.
+    bool closing() const { return m_closing; }
+    // The person has read it: closes at once.
+    Q_INVOKABLE void closeNow();
 
     // The link tab: blank text imports nothing; other text goes in untrimmed.
     Q_INVOKABLE static bool linkImportable(const QString& text);
@@ -92,6 +98,7 @@ signals:
     void alert();
     // The sheet should close now.
     void closeRequested();
+    void closingChanged();
     // Emitted when every background decode started so far has handed its result over.
     void decodingFinished();
 
@@ -116,5 +123,7 @@ private:
     qint64 m_batchSize = 0;
     qint64 m_batchId = 0;
     int m_decoding = 0;
+    bool m_closing = false;
+    bool m_closed = false;
     BackupImport m_backup;
 };

@@ -43,6 +43,35 @@ int AccountList::add(const QList<Account>& incoming)
     return added;
 }
 
+namespace {
+
+// A secret's padding does not change its key.
+QStringView unpadded(const QString& secret)
+{
+    QStringView view(secret);
+    while (view.endsWith(QLatin1Char('=')))
+        view.chop(1);
+    return view;
+}
+
+bool sameCodes(const Account& a, const Account& b)
+{
+    if (a.isCounterBased() != b.isCounterBased() || effective(a.algorithm) != effective(b.algorithm)
+        || a.digits != b.digits || unpadded(a.secret) != unpadded(b.secret))
+        return false;
+    return a.isCounterBased() || a.period == b.period;
+}
+
+}  // namespace
+
+bool AccountList::holds(const Account& account) const
+{
+    return std::any_of(m_accounts.cbegin(), m_accounts.cend(), [&account](const Account& held) {
+        return (held.issuer == account.issuer && held.label == account.label && held.secret == account.secret)
+            || sameCodes(held, account);
+    });
+}
+
 bool AccountList::remove(const QUuid& id)
 {
     return m_accounts.removeIf([&id](const Account& a) { return a.id == id; }) > 0;

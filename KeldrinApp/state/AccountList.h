@@ -21,6 +21,9 @@ public:
     // Appends the accounts of `incoming` whose issuer, label and secret match no account held or
     // earlier in `incoming`; returns how many were added.
     int add(const QList<KeldrinCore::Account>& incoming);
+    // Whether `account` is here already: under add's rule, or as the same key giving the same
+    // codes under another name (one person's backups from two apps name accounts differently).
+    bool holds(const KeldrinCore::Account& account) const;
     // False when no account has this id.
     bool remove(const QUuid& id);
     // The account after its counter went up by one; none when no account has this id or its

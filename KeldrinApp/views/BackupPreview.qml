@@ -14,7 +14,8 @@ Column {
 
     ReadText {
         objectName: "backupFound"
-        text: "找到 " + preview.backup.names.length + " 个账号"
+        readonly property int present: preview.backup.names.length - preview.backup.newCount
+        text: "找到 " + preview.backup.names.length + " 个账号" + (present > 0 ? "，" + present + " 个已存在" : "")
         font.pointSize: Theme.pt(12)
         font.weight: Font.DemiBold
         color: Theme.primary
@@ -24,6 +25,7 @@ Column {
         width: parent.width
         visible: preview.backup.names.length > 0
         lines: preview.backup.names
+        notes: preview.backup.notes
         textColor: Theme.primary
     }
     ReadText {
@@ -45,8 +47,8 @@ Column {
         spacing: 10
         SheetButton {
             objectName: "importBackup"
-            visible: preview.backup.names.length > 0
-            text: "导入 " + preview.backup.names.length + " 个账号"
+            visible: preview.backup.newCount > 0
+            text: "导入 " + preview.backup.newCount + " 个账号"
             prominent: true
             onClicked: preview.importRequested()
         }

@@ -17,7 +17,7 @@ Column {
     function defaultAction() {
         if (stage === BackupImport.NeedsPassword)
             unlock()
-        else if (showing && backup.names.length > 0)
+        else if (showing && backup.newCount > 0)
             session.importBackup()
     }
     function unlock() {
@@ -80,6 +80,14 @@ Column {
                 visible: tab.stage === BackupImport.NeedsPassword
                 enabled: password.text.length > 0
                 onClicked: tab.unlock()
+            }
+            // A file that will not open with any password is not a dead end.
+            SheetButton {
+                objectName: "otherSealedBackup"
+                text: "选择其他文件…"
+                visible: tab.stage === BackupImport.NeedsPassword
+                enabled: !chooser.open
+                onClicked: chooser.choose()
             }
             Row {
                 visible: tab.stage === BackupImport.Decrypting

@@ -20,8 +20,21 @@ FocusScope {
     ]
 
     // Return that no field or button took: the current tab's main action.
-    Keys.onReturnPressed: body.defaultAction()
-    Keys.onEnterPressed: body.defaultAction()
+    Keys.onReturnPressed: sheet.defaultAction()
+    Keys.onEnterPressed: sheet.defaultAction()
+    // While the result shows, the next key closes the sheet.
+    Keys.onPressed: (event) => {
+        if (sheet.session.closing) {
+            sheet.session.closeNow()
+            event.accepted = true
+        }
+    }
+    function defaultAction() {
+        if (session.closing)
+            session.closeNow()
+        else
+            body.defaultAction()
+    }
 
     function close() { AppState.isImporting = false }
 
@@ -36,6 +49,8 @@ FocusScope {
     Connections {
         target: sheet.session
         function onAlert() { Desktop.beep() }
+        // The keys come here while the result shows, not to a field that would act again.
+        function onClosingChanged() { sheet.forceActiveFocus() }
     }
 
     Component.onCompleted: AppState.errorMessage = ""

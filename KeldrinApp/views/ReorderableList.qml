@@ -99,6 +99,15 @@ Item {
             }
             event.accepted = true
         }
+        // New accounts are appended below the fold: the first of them comes into view, and the
+        // keyboard, on its way back to the list, lands on it.
+        Connections {
+            target: AppState
+            function onAccountsAdded(firstRow) {
+                list.focusIndex = firstRow
+                list.positionViewAtIndex(firstRow, ListView.Contain)
+            }
+        }
         // Rows off screen would keep repainting their rings for nothing; a drag keeps them.
         cacheBuffer: drag.keepRows ? 2400 : 0
         // Where a dragged card would drop, -1 while none is dragged.

@@ -89,6 +89,52 @@ private slots:
         QCOMPARE(list.accounts().mid(0, 2), held);
     }
 
+    // Whether an import would bring an account in again: add's rule, or the same key giving the
+    // same codes under another name.
+    void holds_data()
+    {
+        QTest::addColumn<Account>("candidate");
+        QTest::addColumn<bool>("held");
+        // Held: a counter account "A" of Acme and a time-based "T" of Acme.
+        const Account a = make("A");
+        auto changed = [&a](auto&& change) {
+            Account copy = a;
+            copy.id = QUuid::createUuid();
+            change(copy);
+            return copy;
+        };
+        QTest::newRow("same issuer, label and secret") << changed([](Account& c) { c.digits = 8; }) << true;
+        QTest::newRow("same key under another name")
+            << changed([](Account& c) { c.issuer = "Acme Corp"; c.label = "alice"; }) << true;
+        QTest::newRow("padding is no other key") << changed([](Account& c) { c.label = "x"; c.secret += "===="; }) << true;
+        QTest::newRow("MD5 computes as SHA-1") << changed([](Account& c) { c.label = "x"; c.algorithm = OtpAlgorithm::md5; })
+                                               << true;
+        QTest::newRow("a counter's period is no parameter")
+            << changed([](Account& c) { c.label = "x"; c.period = 60; c.counter = 9; }) << true;
+        QTest::newRow("other digits give other codes") << changed([](Account& c) { c.label = "x"; c.digits = 8; })
+                                                       << false;
+        QTest::newRow("other algorithm") << changed([](Account& c) { c.label = "x"; c.algorithm = OtpAlgorithm::sha256; })
+                                         << false;
+        QTest::newRow("time-based is another kind") << changed([](Account& c) { c.label = "x"; c.type = OtpType::totp; })
+                                                    << false;
+        QTest::newRow("another key") << changed([](Account& c) { c.secret = "JBSWY3DPEHPK3PXP"; }) << false;
+        Account t = make("T");
+        t.type = OtpType::totp;
+        Account otherPeriod = t;
+        otherPeriod.label = "x";
+        otherPeriod.period = 60;
+        QTest::newRow("a time-based account's period counts") << otherPeriod << false;
+    }
+    void holds()
+    {
+        QFETCH(Account, candidate);
+        QFETCH(bool, held);
+        Account t = make("T");
+        t.type = OtpType::totp;
+        const AccountList list({make("A"), t});
+        QCOMPARE(list.holds(candidate), held);
+    }
+
     void remove_data()
     {
         QTest::addColumn<QString>("target");

@@ -380,6 +380,63 @@ private slots:
         QCOMPARE(sheet.session.statusText(), QStringLiteral("已导入 4 个账号，1 个已存在"));
     }
 
+    // One person's backups from two apps: the second brings nothing twice, even where it names an
+    // account differently.
+    void backupMarksWhatIsThereAlready()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        // Bank's counter key under another name, as another app might call it.
+        sheet.session.ingest(QStringLiteral("otpauth://hotp/Bank%20AG:robert?secret=MFRGGZDFMZTWQ2LK&issuer=Bank%20AG"));
+        QCOMPARE(sheet.fixture.state.accounts().size(), 1);
+        BackupImport& backup = *sheet.session.backup();
+        backup.open(backupFixture(QStringLiteral("links.txt")));
+        QVERIFY(settle(backup));
+        QCOMPARE(backup.stage(), BackupImport::Preview);
+        const QStringList names = backup.names();
+        const QStringList notes = backup.notes();
+        QCOMPARE(notes.size(), names.size());
+        QCOMPARE(notes.count(BackupImport::presentNote), 1);
+        QCOMPARE(names.at(notes.indexOf(BackupImport::presentNote)), QStringLiteral("Bank · bob"));
+        QCOMPARE(backup.newCount(), names.size() - 1);
+        sheet.session.importBackup();
+        QCOMPARE(sheet.fixture.state.accounts().size(), names.size());
+        QCOMPARE(sheet.session.statusText(),
+                 QStringLiteral("已导入 %1 个账号，1 个已存在").arg(names.size() - 1));
+
+        // The same file again: everything is there, nothing to import.
+        ImportSession again;
+        again.setState(&sheet.fixture.state);
+        again.backup()->open(backupFixture(QStringLiteral("links.txt")));
+        QVERIFY(settle(*again.backup()));
+        QCOMPARE(again.backup()->newCount(), 0);
+        QCOMPARE(again.backup()->notes().count(BackupImport::presentNote), names.size());
+        again.importBackup();
+        QCOMPARE(sheet.fixture.state.accounts().size(), names.size());
+        QCOMPARE(again.statusText(), QStringLiteral("已导入 0 个账号，%1 个已存在").arg(names.size()));
+    }
+
+    // The result stays up to be read, and the sheet closes on the next key at the latest.
+    void resultStaysUntilReadOrAKey()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        QSignalSpy closing(&sheet.session, &ImportSession::closingChanged);
+        sheet.session.ingest(keyLink(QStringLiteral("first")));
+        QVERIFY(sheet.session.closing());
+        QCOMPARE(closing.size(), 1);
+        QVERIFY(!sheet.closes.wait(ImportSession::closeDelayMs - 300));
+        QVERIFY(sheet.closes.wait(1000));
+
+        Sheet keyed;
+        QVERIFY(keyed.open());
+        keyed.session.closeNow();  // nothing to close yet
+        QCOMPARE(keyed.closes.size(), 0);
+        keyed.session.ingest(keyLink(QStringLiteral("second")));
+        keyed.session.closeNow();
+        QCOMPARE(keyed.closes.size(), 1);
+    }
+
     void backupsThatCannotBeRead_data()
     {
         QTest::addColumn<QString>("file");

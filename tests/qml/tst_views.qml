@@ -534,7 +534,7 @@ TestCase {
         verify(!find("errorBanner"), "the error went with the tab it was about")
         mouseClick(find("addManual"))
         compare(find("statusBanner").text, "已添加 1 个账号")
-        tryVerify(() => !AppState.isImporting, 3000, "closes after a success")
+        tryVerify(() => !AppState.isImporting, 5000, "closes after a success")
         compare(AppState.accountCount, 1)
     }
 
@@ -551,7 +551,7 @@ TestCase {
         // Both chosen files reach the import, in one go.
         tryCompare(AppState, "accountCount", 2, 5000)
         verify(!find("fallbackDialog").active, "the desktop's chooser answered: no dialog of our own")
-        tryVerify(() => !AppState.isImporting, 3000)
+        tryVerify(() => !AppState.isImporting, 5000)
         Fixture.stopPortal()
     }
 
@@ -629,9 +629,70 @@ TestCase {
 
         keyClick(Qt.Key_Return)
         compare(find("statusBanner").text, "已导入 5 个账号")
-        tryVerify(() => !AppState.isImporting, 3000, "closes after the import")
+        tryVerify(() => !AppState.isImporting, 5000, "closes after the import")
         compare(AppState.accountCount, 5)
         view.width = 420
+    }
+
+    // An encrypted file that will not open is no dead end; one already imported brings nothing twice.
+    function test_backupAnotherFileAndWhatIsThere() {
+        open("none")
+        openSheet(ImportTab.Backup)
+        const backup = openBackup(Fixture.backupFixture("andotp-encrypted.json.aes"))
+        compare(backup.stage, BackupImport.NeedsPassword)
+        const other = find("otherSealedBackup")
+        verify(other.visible && other.enabled)
+        compare(other.text, "选择其他文件…")
+        verify(fitsThePanel(other))
+
+        openBackup(Fixture.backupFixture("links.txt"))
+        compare(backup.stage, BackupImport.Preview)
+        const found = backup.names.length
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !AppState.isImporting, 5000)
+        compare(AppState.accountCount, found)
+
+        openSheet(ImportTab.Backup)
+        openBackup(Fixture.backupFixture("links.txt"))
+        compare(find("backupFound").text, "找到 " + found + " 个账号，" + found + " 个已存在")
+        verify(!find("importBackup").visible, "nothing new: no import button")
+        const names = find("backupNames")
+        const line = findChild(names, "backupNote0")
+        verify(line && line.visible)
+        compare(line.text, "已存在")
+        shoot("backup-already-present")
+    }
+
+    // The lock shortcut reaches past every layer; the layer goes with the lock.
+    function test_lockFromAnyLayer_data() {
+        return [ { tag: "import sheet" }, { tag: "backup preview" }, { tag: "delete alert" }, { tag: "error alert" },
+                 { tag: "command menu" } ]
+    }
+    function test_lockFromAnyLayer(data) {
+        open("list")
+        if (data.tag === "import sheet") {
+            openSheet(ImportTab.Link)
+        } else if (data.tag === "backup preview") {
+            openSheet(ImportTab.Backup)
+            openBackup(Fixture.backupFixture("links.txt"))
+        } else if (data.tag === "delete alert") {
+            findChild(rowNamed("ACME").rowMenu(), "deleteItem").triggered()
+            tryVerify(() => find("deleteDialog").opened, 2000)
+        } else if (data.tag === "error alert") {
+            AppState.errorMessage = "钥匙串错误 (-2070)"
+            tryVerify(() => find("errorDialog").opened, 2000)
+        } else {
+            view.forceActiveFocus()
+            keyClick(Qt.Key_F10, Qt.ShiftModifier)
+            tryVerify(() => find("commandMenu").opened, 2000)
+        }
+        keyClick(Qt.Key_L, Qt.ControlModifier | Qt.ShiftModifier)
+        tryVerify(() => AppState.locked, 2000, "locks from the " + data.tag)
+        compare(AppState.isImporting, false)
+        compare(AppState.hasDeleteCandidate, false)
+        compare(AppState.errorMessage, "")
+        tryVerify(() => find("importPanel") === null, 2000)
+        tryVerify(() => !find("deleteDialog").visible && !find("errorDialog").visible, 2000)
     }
 
     function test_backupOfSkippedEntriesOnly() {
@@ -692,7 +753,7 @@ TestCase {
         keySequence("Ctrl+V")
         compare(find("searchField").text, "", "nothing went into the search field, and the search that hid the new account went")
         compare(AppState.accountCount, 1, "the link on the clipboard is imported")
-        tryVerify(() => !AppState.isImporting, 3000)
+        tryVerify(() => !AppState.isImporting, 5000)
         tryVerify(() => field.activeFocus, 1000, "closing gives the keyboard back")
     }
 
@@ -733,7 +794,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(AppState.accountCount, 1, "Return adds from the sheet itself")
         compare(find("statusBanner").text, "已添加 1 个账号")
-        tryVerify(() => !AppState.isImporting, 3000)
+        tryVerify(() => !AppState.isImporting, 5000)
         // From a field, once only.
         openSheet(ImportTab.Manual)
         find("issuerField").text = "Once"
@@ -743,7 +804,7 @@ TestCase {
         compare(AppState.accountCount, 2)
         compare(find("statusBanner").text, "已添加 1 个账号")
         verify(!find("errorBanner"), "not added a second time")
-        tryVerify(() => !AppState.isImporting, 3000)
+        tryVerify(() => !AppState.isImporting, 5000)
     }
 
     function test_tabStaysInTheAlert() {
@@ -789,7 +850,7 @@ TestCase {
         case "importLink":
         case "addManual":
             compare(AppState.accountCount, 1)
-            tryVerify(() => !AppState.isImporting, 3000)
+            tryVerify(() => !AppState.isImporting, 5000)
             break
         case "chooseImages":
             tryVerify(() => find("fallbackDialog").item && find("fallbackDialog").item.visible, 5000)
@@ -1497,7 +1558,7 @@ TestCase {
         find("linkContent").session.ingest("otpauth://totp/Hidden:one?secret=JBSWY3DPEHPK3PXP&issuer=Hidden")
         compare(AppState.searchQuery, "", "the search that would hide the new account goes")
         compare(AppState.accountCount, 5)
-        tryVerify(() => !AppState.isImporting, 3000)
+        tryVerify(() => !AppState.isImporting, 5000)
         compare(find("accountList").count, 5)
     }
 

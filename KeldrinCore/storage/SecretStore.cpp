@@ -479,15 +479,17 @@ void write(const QByteArray& bytes, bool sawNothing)
 void remove()
 {
     GError* raw = nullptr;
-    SecretService* secretService = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw);
-    if (!secretService) {
-        g_clear_error(&raw);
-        return;
+    ServicePtr secretService;
+    {
+        Deadline deadline(callLimit);
+        secretService.reset(secret_service_get_sync(SECRET_SERVICE_NONE, deadline.cancellable(), &raw));
     }
-    Deadline deadline(callLimit);
-    secret_service_clear_sync(secretService, schema(), attributes().get(), deadline.cancellable(), &raw);
     g_clear_error(&raw);
-    g_object_unref(secretService);
+    if (!secretService)
+        return;
+    Deadline deadline(callLimit);
+    secret_service_clear_sync(secretService.get(), schema(), attributes().get(), deadline.cancellable(), &raw);
+    g_clear_error(&raw);
 }
 
 }  // namespace KeldrinCore::SecretStore

@@ -7,11 +7,13 @@
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,9 +116,12 @@ private:
 };
 
 // The daemon behind our cached connection is gone (it crashed, restarted or was replaced), or our
-// session with it failed: the same call on a fresh connection may well succeed.
+// session with it failed: the same call on a fresh connection may well succeed. `atRandom`: a
+// failure that strikes fresh sessions at random (see keyAgreementGlitch), worth more than one
+// fresh session.
 struct ConnectionGone {
     VaultError error;
+    bool atRandom = false;
 };
 
 bool connectionGone(const GError* error)
@@ -144,29 +149,52 @@ bool connectionGone(const GError* error)
     return noSession;
 }
 
-// A failure of the session, not of the store: the same read or write on a fresh connection with a
-// new session goes through. KWallet (5.97 and later) needs this: now and then it cannot agree on a
-// key with libsecret ("Client public key size is invalid"), hands out a secret that does not
-// decrypt ("Received invalid secret from the secret storage"), or has lost the session ("Can't
-// find session"). Any provider loses the sessions of a daemon that restarted; KeePassXC answers a
-// call on a session it no longer knows with an error reply that carries no name at all.
-bool sessionGlitch(const GError* error)
+bool messageMentions(const GError* error, const char* word)
+{
+    if (!error->message)
+        return false;
+    gchar* message = g_ascii_strdown(error->message, -1);
+    const bool found = strstr(message, word) != nullptr;
+    g_free(message);
+    return found;
+}
+
+// KWallet (5.97 and later; counted on 5.103 with libsecret 0.20, over 10,000 fresh sessions) fails
+// to agree on the session key with libsecret in about one fresh session in a hundred, at random,
+// in one of these ways:
+// - OpenSession refused with G_DBUS_ERROR_INVALID_ARGS "Client public key size is invalid"
+//   (0.45 %): libsecret sends its public key without leading zero bytes, KWallet wants them all;
+// - the session opens but the two sides derived different keys (0.65 %): the search hands back the
+//   item without its secret, and loading it fails with SECRET_ERROR_PROTOCOL "Received invalid
+//   secret from the secret storage". A secret sent on such a session fails to decrypt on KWallet's
+//   side, which answers G_DBUS_ERROR_UNKNOWN_OBJECT "Can't find session ...".
+// The store is fine and the next fresh session very likely is too, so these are retried on fresh
+// sessions until one goes through or the call limit has passed: with a single retry, two failures
+// in a row still cost about one load in ten thousand.
+bool keyAgreementGlitch(const GError* error)
 {
     if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_PROTOCOL))
         return true;
+    if (error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_INVALID_ARGS)
+        return messageMentions(error, "public key");
+    if (error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_UNKNOWN_OBJECT)
+        return messageMentions(error, "session");
+    return false;
+}
+
+// A failure of the session, not of the store: the same read or write on a fresh connection with a
+// new session goes through. Any provider loses the sessions of a daemon that restarted; KeePassXC
+// answers a call on a session it no longer knows with an error reply that carries no name at all.
+bool sessionGlitch(const GError* error)
+{
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_DBUS_ERROR)) {
         gchar* remote = g_dbus_error_get_remote_error(error);
         const bool unnamed = !remote;
         g_free(remote);
         return unnamed;
     }
-    if (error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_INVALID_ARGS && error->message) {
-        gchar* message = g_ascii_strdown(error->message, -1);
-        const bool session = strstr(message, "session") || strstr(message, "public key");
-        g_free(message);
-        return session;
-    }
-    return false;
+    return error->domain == G_DBUS_ERROR && error->code == G_DBUS_ERROR_INVALID_ARGS
+        && messageMentions(error, "session");
 }
 
 bool isUnreachable(const GError* error)
@@ -199,6 +227,8 @@ bool isUnreachable(const GError* error)
     // Our own give-up looks like a cancellation; it is a keyring that did not answer in time.
     if (deadline.expired())
         throw VaultError(VaultError::osStatus, VaultError::statusNotAvailable);
+    if (keyAgreementGlitch(error.get()))
+        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusInternal), true};
     if (connectionGone(error.get()))
         throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusNotAvailable)};
     if (sessionGlitch(error.get()))
@@ -220,32 +250,51 @@ ServicePtr service()
     SecretService* instance = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &raw);
     if (!instance) {
         const bool expired = deadline.expired();
-        const bool keyExchange = raw && sessionGlitch(raw);
+        const bool atRandom = raw && keyAgreementGlitch(raw);
+        const bool keyExchange = atRandom || (raw && sessionGlitch(raw));
         g_clear_error(&raw);
         // Nothing answered: the next attempt starts from a fresh connection.
         if (expired)
             throw VaultError(VaultError::osStatus, VaultError::statusNotAvailable);
         throw ConnectionGone{VaultError(VaultError::osStatus,
-                                        keyExchange ? VaultError::statusInternal : VaultError::statusNotAvailable)};
+                                        keyExchange ? VaultError::statusInternal : VaultError::statusNotAvailable),
+                             atRandom};
     }
     return ServicePtr(instance);
 }
 
-// Runs `operation` on the shared connection; when its daemon turns out to be gone, drops that
-// connection and tries once more on a fresh one.
+// Runs `operation` on the shared connection. When its daemon turns out to be gone, or the session
+// failed, drops that connection and tries once more on a fresh one; a failure that strikes fresh
+// sessions at random gets fresh sessions until one goes through, for at most the call limit from
+// the first such failure. Locked collections, dismissed prompts and a missing Secret Service never
+// come here.
 template <typename Operation>
 auto withService(Operation operation)
 {
-    try {
-        return operation(service().get());
-    } catch (const ConnectionGone&) {
-        secret_service_disconnect();
-    }
-    try {
-        return operation(service().get());
-    } catch (const ConnectionGone& gone) {
-        secret_service_disconnect();
-        throw gone.error;
+    using Clock = std::chrono::steady_clock;
+    bool reconnected = false;
+    std::optional<Clock::time_point> giveUp;
+    // The first retry at once; then a growing pause, so that a provider that fails every session
+    // is not flooded with them.
+    std::chrono::milliseconds pause{0};
+    for (;;) {
+        try {
+            return operation(service().get());
+        } catch (const ConnectionGone& gone) {
+            secret_service_disconnect();
+            if (!gone.atRandom) {
+                if (reconnected)
+                    throw gone.error;
+                reconnected = true;
+                continue;
+            }
+            if (!giveUp)
+                giveUp = Clock::now() + callLimit;
+            if (Clock::now() + pause >= *giveUp)
+                throw gone.error;
+            std::this_thread::sleep_for(pause);
+            pause = std::min(std::max(pause * 2, std::chrono::milliseconds{10}), std::chrono::milliseconds{1000});
+        }
     }
 }
 
@@ -374,7 +423,7 @@ QByteArray secretOf(SecretItem* item)
     // An unlocked item whose secret cannot be had is a failure, never an empty vault; another
     // session may well get it.
     if (!value)
-        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusInternal)};
+        throw ConnectionGone{VaultError(VaultError::osStatus, VaultError::statusInternal), true};
     gsize length = 0;
     const gchar* data = secret_value_get(value.get(), &length);
     return QByteArray(data, qsizetype(length));
@@ -430,15 +479,17 @@ void write(const QByteArray& bytes, bool sawNothing)
 void remove()
 {
     GError* raw = nullptr;
-    SecretService* secretService = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw);
-    if (!secretService) {
-        g_clear_error(&raw);
-        return;
+    ServicePtr secretService;
+    {
+        Deadline deadline(callLimit);
+        secretService.reset(secret_service_get_sync(SECRET_SERVICE_NONE, deadline.cancellable(), &raw));
     }
-    Deadline deadline(callLimit);
-    secret_service_clear_sync(secretService, schema(), attributes().get(), deadline.cancellable(), &raw);
     g_clear_error(&raw);
-    g_object_unref(secretService);
+    if (!secretService)
+        return;
+    Deadline deadline(callLimit);
+    secret_service_clear_sync(secretService.get(), schema(), attributes().get(), deadline.cancellable(), &raw);
+    g_clear_error(&raw);
 }
 
 }  // namespace KeldrinCore::SecretStore

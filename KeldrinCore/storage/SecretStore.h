@@ -7,7 +7,8 @@
 // The vault's one Secret Service item, reached through libsecret. Every failure is a VaultError:
 // a collection that stays locked is `locked`, a missing or silent Secret Service is
 // `osStatus(-25291)`. No call waits forever; a connection whose daemon went away, or whose
-// session failed, is reopened once with a new session.
+// session failed, is reopened once with a new session, and a session that failed at random (as
+// KWallet's do) as often as the call limit allows.
 namespace KeldrinCore::SecretStore {
 
 // The item's secret, byte for byte; none when no item exists. Fails as `locked` while a collection

@@ -8,6 +8,7 @@
 #include <KeldrinCore/Vault.h>
 
 #include <QFuture>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
@@ -110,6 +111,63 @@ private slots:
         QVERIFY(KeyringControl::closeOwnSession());
         Vault::save(accounts.mid(1), nullptr);
         QCOMPARE(Vault::load(nullptr).accounts, accounts.mid(1));
+    }
+
+    // KWallet fails about one fresh session in a hundred, at random. Here the failure is its own
+    // refusal of a client key that starts with a zero byte, brought on for several sessions in a row.
+    void randomSessionFailuresAreRetried_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("load after one") << 1 << false;
+        QTest::newRow("load after three in a row") << 3 << false;
+        QTest::newRow("save after three in a row") << 3 << true;
+        QTest::newRow("load after eight in a row") << 8 << false;
+    }
+    void randomSessionFailuresAreRetried()
+    {
+        if (ProviderControl::isKeePassXC())
+            QSKIP("KWallet's failure");
+        QFETCH(int, failures);
+        QFETCH(bool, saving);
+        const QList<Account> accounts = abc();
+        Vault::save(accounts, nullptr);
+        {
+            KeyringControl::ShortKeySessions shortKeys(failures);
+            if (saving)
+                Vault::save(accounts.mid(1), nullptr);
+            QCOMPARE(Vault::load(nullptr).accounts, saving ? accounts.mid(1) : accounts);
+            QCOMPARE(shortKeys.shortened(), failures);
+        }
+        QCOMPARE(SecretTool::itemCount(), 1);
+    }
+
+    // A provider that refuses every session: the load gives up once the call limit has passed, as
+    // an error of the store, and does not flood the provider with sessions meanwhile.
+    void sessionsThatAlwaysFailGiveUp()
+    {
+        if (ProviderControl::isKeePassXC())
+            QSKIP("KWallet's failure");
+        Vault::save(abc(), nullptr);
+        KeyringControl::ShortKeySessions shortKeys(1 << 20);
+        const auto error = errorOf(loadInBackground());
+        QVERIFY(error);
+        QCOMPARE(error->kind(), VaultError::osStatus);
+        QCOMPARE(error->status(), VaultError::statusInternal);
+        QVERIFY2(shortKeys.shortened() > 8 && shortKeys.shortened() < 60,
+                 qPrintable(QString::number(shortKeys.shortened())));
+    }
+
+    // Every start of the app is a fresh session; none may fail to read.
+    void freshProcessesAllRead()
+    {
+        Vault::save(abc(), nullptr);
+        for (int i = 0; i < 30; ++i) {
+            QProcess probe;
+            probe.start(QStringLiteral(VAULT_PROBE), {QStringLiteral("load")});
+            QVERIFY(probe.waitForFinished(60000));
+            QCOMPARE(probe.readAllStandardOutput(), QByteArray("load 3 ok\n"));
+        }
     }
 
     // A locked database hides its items from a search: that must read as locked, never as an

@@ -1,5 +1,6 @@
 // Runs every vault operation once against whatever session bus it is given and prints, for each,
 // "ok" or the error's kind, status and text. Used to check behaviour without a Secret Service.
+// `vault_probe load` only loads, as a freshly started app does, and prints how many accounts came.
 #include <KeldrinCore/Vault.h>
 
 #include <QCoreApplication>
@@ -23,6 +24,10 @@ int main(int argc, char** argv)
         }
         out.flush();
     };
+    if (app.arguments().value(1) == QLatin1String("load")) {
+        report("load", [&out] { out << Vault::load(nullptr).accounts.size() << ' '; });
+        return 0;
+    }
     const QList<Account> accounts{Account(QUuid::createUuid(), QStringLiteral("Probe"), QStringLiteral("probe"),
                                           QStringLiteral("JBSWY3DPEHPK3PXP"), OtpAlgorithm::sha1, 6, 30,
                                           OtpType::totp, 0, Date{})};

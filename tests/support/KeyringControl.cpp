@@ -4,6 +4,8 @@
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
+#include <atomic>
+
 namespace KeyringControl {
 
 namespace {
@@ -130,5 +132,74 @@ bool closeOwnSession()
     g_object_unref(service);
     return closed;
 }
+
+struct ShortKeySessions::State {
+    GDBusConnection* connection = nullptr;
+    guint filter = 0;
+    std::atomic<int> remaining;
+    std::atomic<int> shortened{0};
+};
+
+namespace {
+
+// Runs on GDBus's worker thread for every message of the shared session connection, libsecret's too.
+GDBusMessage* shortenKey(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
+{
+    auto* state = static_cast<ShortKeySessions::State*>(data);
+    if (incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL
+        || g_strcmp0(g_dbus_message_get_interface(message), serviceInterface) != 0
+        || g_strcmp0(g_dbus_message_get_member(message), "OpenSession") != 0)
+        return message;
+    GVariant* body = g_dbus_message_get_body(message);
+    if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(sv)")))
+        return message;
+    const gchar* algorithm = nullptr;
+    GVariant* input = nullptr;
+    g_variant_get(body, "(&sv)", &algorithm, &input);
+    GDBusMessage* result = message;
+    gsize size = 0;
+    const auto* key = g_variant_is_of_type(input, G_VARIANT_TYPE_BYTESTRING)
+        ? static_cast<const guint8*>(g_variant_get_fixed_array(input, &size, 1))
+        : nullptr;
+    if (key && size > 1 && state->remaining.fetch_sub(1) > 0) {
+        GDBusMessage* copy = g_dbus_message_copy(message, nullptr);
+        if (copy) {
+            GVariant* shorter = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, key + 1, size - 1, 1);
+            g_dbus_message_set_body(copy, g_variant_new("(sv)", algorithm, shorter));
+            g_object_unref(message);
+            result = copy;
+            ++state->shortened;
+        }
+    }
+    g_variant_unref(input);
+    return result;
+}
+
+}  // namespace
+
+ShortKeySessions::ShortKeySessions(int count) : m_state(new State)
+{
+    m_state->remaining = count;
+    // libsecret's connection is this same shared one.
+    m_state->connection = session();
+    if (m_state->connection)
+        m_state->filter = g_dbus_connection_add_filter(m_state->connection, shortenKey, m_state,
+                                                       [](gpointer state) { delete static_cast<State*>(state); });
+    secret_service_disconnect();
+}
+
+ShortKeySessions::~ShortKeySessions()
+{
+    // The filter may still be running on the worker thread: GDBus frees its state once it is done.
+    if (m_state->connection) {
+        GDBusConnection* connection = m_state->connection;
+        g_dbus_connection_remove_filter(connection, m_state->filter);
+        g_object_unref(connection);
+    } else {
+        delete m_state;
+    }
+}
+
+int ShortKeySessions::shortened() const { return m_state->shortened; }
 
 }  // namespace KeyringControl

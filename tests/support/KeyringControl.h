@@ -14,4 +14,25 @@ bool unlockDefaultCollection(const QByteArray& password);
 // its next call meets an unknown session, as after a provider's glitch.
 bool closeOwnSession();
 
+// While it lives, the next `count` sessions this process opens with the Secret Service go out with
+// the client's public key one byte short, as libsecret sends a key that happens to start with a
+// zero byte. KWallet refuses such a key ("Client public key size is invalid"), which is how about
+// one fresh session in two hundred fails there. Drops this process's current session first, so
+// that the next call opens one.
+class ShortKeySessions {
+public:
+    explicit ShortKeySessions(int count);
+    ~ShortKeySessions();
+    ShortKeySessions(const ShortKeySessions&) = delete;
+    ShortKeySessions& operator=(const ShortKeySessions&) = delete;
+
+    // Sessions opened with a short key so far.
+    int shortened() const;
+
+    struct State;
+
+private:
+    State* m_state;
+};
+
 }  // namespace KeyringControl

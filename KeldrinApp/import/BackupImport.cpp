@@ -153,7 +153,10 @@ void BackupImport::unlock(QString password)
         try {
             outcome.contents = Backup::read(sealed, password);
         } catch (const ImportError& error) {
-            if (error.kind() == ImportError::wrongPassword || error.kind() == ImportError::passwordRequired) {
+            if (error.kind() == ImportError::wrongPasswordOrDamaged) {
+                outcome.wrongPassword = true;
+                outcome.problem = error.errorDescription();
+            } else if (error.kind() == ImportError::wrongPassword || error.kind() == ImportError::passwordRequired) {
                 outcome.wrongPassword = true;
                 outcome.problem = ImportError(ImportError::wrongPassword).errorDescription();
             } else {

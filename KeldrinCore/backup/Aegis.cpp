@@ -59,6 +59,7 @@ QJsonObject decryptDatabase(const QJsonObject& file, const QString& password)
     const auto sealed = base64(file.value(QStringLiteral("db")).toString());
     if (!params || !sealed)
         throw ImportError(ImportError::decodeFailed);
+    // Each password slot wraps the master key on its own: a slot that does not open is the password.
     const auto key = unwrapMasterKey(header.value(QStringLiteral("slots")).toArray(), password);
     if (!key)
         throw ImportError(ImportError::wrongPassword);

@@ -126,15 +126,17 @@ BackupContents readAuthenticatorProEncrypted(const QByteArray& data, const QStri
     const BackupCrypto::SecretBytes secret = BackupCrypto::utf8(password);
     const auto plain = data.startsWith(currentMagic) ? decryptCurrent(data, secret.bytes())
                                                      : decryptLegacy(data, secret.bytes());
+    // Neither scheme checks the key apart from the payload (one GCM tag; CBC's padding): a wrong
+    // password and damage fail alike.
     if (!plain)
-        throw ImportError(ImportError::wrongPassword);
+        throw ImportError(ImportError::wrongPasswordOrDamaged);
     QJsonObject file;
     try {
         file = jsonObject(plain->bytes());
     } catch (const ImportError&) {
         // Without a MAC a wrong legacy key shows only as text that is no JSON.
         if (!data.startsWith(currentMagic))
-            throw ImportError(ImportError::wrongPassword);
+            throw ImportError(ImportError::wrongPasswordOrDamaged);
         throw;
     }
     if (!isAuthenticatorPro(file))

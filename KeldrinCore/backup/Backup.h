@@ -30,8 +30,9 @@ inline constexpr qint64 maxFileSize = 50 * 1024 * 1024;
 
 std::optional<BackupFormat> detect(const QByteArray& data);  // none: not a backup we read
 bool isEncrypted(const QByteArray& data);                     // throws ImportError
-// unsupported: not a backup we read; decodeFailed: ours but damaged; passwordRequired,
-// wrongPassword: an encrypted file without or with the wrong password.
+// unsupported: not a backup we read; decodeFailed: ours but damaged; passwordRequired: an
+// encrypted file without its password; wrongPassword: the file proves the password wrong;
+// wrongPasswordOrDamaged: it does not open, and its format cannot tell which of the two.
 BackupContents read(const QByteArray& data, const QString& password = {});  // throws ImportError
 
 // The name a format goes by in the sheet ("Aegis", "2FAS", …).

@@ -24,10 +24,14 @@ BackupContents readEnteEncrypted(const QJsonObject& file, const QString& passwor
                                                 quint64(*memLimit), 32);
     if (!key)
         throw ImportError(ImportError::decodeFailed);
-    const auto plain = BackupCrypto::secretstreamDecrypt(key->bytes(), *header, *sealed);
-    if (!plain)
-        throw ImportError(ImportError::wrongPassword);
-    return readLinkText(utf8Text(plain->bytes()), BackupFormat::enteAuth);
+    // One message sealed with the whole export: Ente has ended it with the final tag and with the
+    // plain message tag. Nothing checks the password apart from it.
+    const auto message = BackupCrypto::secretstreamPullOne(key->bytes(), *header, *sealed);
+    if (!message)
+        throw ImportError(ImportError::wrongPasswordOrDamaged);
+    if (message->tag != BackupCrypto::StreamTag::final && message->tag != BackupCrypto::StreamTag::message)
+        throw ImportError(ImportError::decodeFailed);
+    return readLinkText(utf8Text(message->plain.bytes()), BackupFormat::enteAuth);
 }
 
 }  // namespace KeldrinCore::BackupFormats

@@ -28,8 +28,9 @@ QJsonObject decrypt(const QJsonObject& file, const QString& password)
     const auto plain = BackupCrypto::aesGcmDecrypt(key->bytes(), sealed->first(nonceSize),
                                                    body.first(body.size() - tagSize), body.last(tagSize),
                                                    associatedData);
+    // One GCM tag over everything and no key check: a wrong password and damage fail alike.
     if (!plain)
-        throw ImportError(ImportError::wrongPassword);
+        throw ImportError(ImportError::wrongPasswordOrDamaged);
     return jsonObject(plain->bytes());
 }
 

@@ -35,9 +35,16 @@ void readService(BackupCollector& collector, const QJsonObject& service)
     collector.add(draft);
 }
 
-QJsonArray decryptServices(const QString& sealed, const QString& password)
+// "ciphertext and tag:salt:iv", each Base64.
+struct Sealed {
+    QByteArray data;
+    QByteArray salt;
+    QByteArray iv;
+};
+
+Sealed sealedField(const QString& field)
 {
-    const QStringList parts = sealed.split(u':');
+    const QStringList parts = field.split(u':');
     if (parts.size() != 3)
         throw ImportError(ImportError::decodeFailed);
     const auto data = base64(parts[0]);
@@ -45,15 +52,44 @@ QJsonArray decryptServices(const QString& sealed, const QString& password)
     const auto iv = base64(parts[2]);
     if (!data || !salt || !iv || data->size() < 16 || iv->isEmpty())
         throw ImportError(ImportError::decodeFailed);
-    const auto key = BackupCrypto::pbkdf2(BackupCrypto::Hash::sha256, BackupCrypto::utf8(password).bytes(), *salt,
-                                          keyIterations, 32);
+    return {*data, *salt, *iv};
+}
+
+std::optional<BackupCrypto::SecretBytes> unseal(const Sealed& sealed, const QByteArray& key)
+{
+    // The tag follows the ciphertext.
+    return BackupCrypto::aesGcmDecrypt(key, sealed.iv, sealed.data.first(sealed.data.size() - 16),
+                                       sealed.data.last(16));
+}
+
+BackupCrypto::SecretBytes keyFor(const Sealed& sealed, const BackupCrypto::SecretBytes& password)
+{
+    auto key = BackupCrypto::pbkdf2(BackupCrypto::Hash::sha256, password.bytes(), sealed.salt, keyIterations, 32);
     if (!key)
         throw ImportError(ImportError::decodeFailed);
-    // The tag follows the ciphertext.
-    const auto plain = BackupCrypto::aesGcmDecrypt(key->bytes(), *iv, data->first(data->size() - 16),
-                                                   data->last(16));
+    return std::move(*key);
+}
+
+QJsonArray decryptServices(const QJsonObject& file, const QString& password)
+{
+    const BackupCrypto::SecretBytes secret = BackupCrypto::utf8(password);
+    const Sealed services = sealedField(file.value(QStringLiteral("servicesEncrypted")).toString());
+    BackupCrypto::SecretBytes key = keyFor(services, secret);
+    // 2FAS seals a short reference text with the same password. Its tag opening proves the password,
+    // so a failure after it is damage; a file without one cannot tell the two apart.
+    bool passwordProven = false;
+    if (const QString field = file.value(QStringLiteral("reference")).toString(); !field.isEmpty()) {
+        const Sealed reference = sealedField(field);
+        const BackupCrypto::SecretBytes referenceKey = reference.salt == services.salt
+            ? BackupCrypto::SecretBytes(key.bytes())
+            : keyFor(reference, secret);
+        if (!unseal(reference, referenceKey.bytes()))
+            throw ImportError(ImportError::wrongPassword);
+        passwordProven = true;
+    }
+    const auto plain = unseal(services, key.bytes());
     if (!plain)
-        throw ImportError(ImportError::wrongPassword);
+        throw ImportError(passwordProven ? ImportError::decodeFailed : ImportError::wrongPasswordOrDamaged);
     return jsonArray(plain->bytes());
 }
 
@@ -75,7 +111,7 @@ BackupContents readTwoFas(const QJsonObject& file, const QString& password)
 {
     // Newer schemas are read as the latest known: a service that no longer fits is named.
     const QJsonArray services = twoFasEncrypted(file)
-        ? decryptServices(file.value(QStringLiteral("servicesEncrypted")).toString(), password)
+        ? decryptServices(file, password)
         : file.value(QStringLiteral("services")).toArray();
     BackupCollector collector(BackupFormat::twoFas);
     for (const QJsonValue& service : services) {

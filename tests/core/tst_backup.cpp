@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace KeldrinCore;
@@ -77,6 +78,17 @@ QJsonObject comparable(QJsonObject expected)
     return expected;
 }
 
+ImportError::Kind errorNamed(const QString& name)
+{
+    static const QHash<QString, ImportError::Kind> kinds = {
+        {QStringLiteral("unsupported"), ImportError::unsupported},
+        {QStringLiteral("decodeFailed"), ImportError::decodeFailed},
+        {QStringLiteral("wrongPassword"), ImportError::wrongPassword},
+        {QStringLiteral("wrongPasswordOrDamaged"), ImportError::wrongPasswordOrDamaged},
+    };
+    return kinds.value(name, ImportError::Kind(-1));
+}
+
 ImportError::Kind readError(const QByteArray& data, const QString& password = {})
 {
     try {
@@ -114,9 +126,11 @@ private slots:
             const QString error = expected.value(QStringLiteral("error")).toString();
             const QString password = expected.value(QStringLiteral("password")).toString();
             const ImportError::Kind kind = readError(data, password);
-            QCOMPARE(kind, error == QStringLiteral("unsupported") ? ImportError::unsupported : ImportError::decodeFailed);
+            QCOMPARE(kind, errorNamed(error));
             if (error == QStringLiteral("unsupported"))
                 QVERIFY(!Backup::detect(data));
+            else
+                QCOMPARE(Backup::detect(data), formatNamed(expected.value(QStringLiteral("format")).toString()));
             return;
         }
 
@@ -128,7 +142,8 @@ private slots:
         const QString password = expected.value(QStringLiteral("password")).toString();
         if (encrypted) {
             QCOMPARE(readError(data), ImportError::passwordRequired);
-            QCOMPARE(readError(data, password + QStringLiteral("x")), ImportError::wrongPassword);
+            QCOMPARE(readError(data, password + QStringLiteral("x")),
+                     errorNamed(expected.value(QStringLiteral("wrongPassword")).toString()));
         }
 
         const BackupContents contents = Backup::read(data, password);
@@ -162,6 +177,8 @@ private slots:
         QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde", 33);
         QTest::newRow("PDF") << QByteArray("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
         QTest::newRow("too short to be sealed") << QByteArray("\x01\x02\x03\xff", 4);
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("UTF-16 text") << QByteArray(utf16(QStringLiteral("备忘：银行的恢复码放在抽屉里。Notes, nothing more.")));
         QTest::newRow("password-protected Bitwarden")
             << QByteArray(R"({"encrypted":true,"passwordProtected":true,"salt":"x","data":"2.a|b|c","items":[]})");
     }

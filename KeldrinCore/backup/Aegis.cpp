@@ -1,5 +1,6 @@
 #include "BackupCrypto.h"
 #include "BackupEntry.h"
+#include "ExportFields.h"
 #include "Formats.h"
 
 namespace KeldrinCore::BackupFormats {
@@ -70,7 +71,7 @@ QJsonObject decryptDatabase(const QJsonObject& file, const QString& password)
     return jsonObject(plain->bytes());
 }
 
-void readEntry(BackupCollector& collector, const QJsonObject& entry)
+void readEntry(BackupCollector& collector, const QJsonObject& entry, bool ownFile)
 {
     const QString issuer = entry.value(QStringLiteral("issuer")).toString();
     const QString name = entry.value(QStringLiteral("name")).toString();
@@ -83,6 +84,7 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
     BackupEntry draft;
     draft.issuer = issuer;
     draft.name = name;
+    draft.exactNames = ownFile;
     draft.secret = secret.toString();
     draft.algorithm = info.value(QStringLiteral("algo")).toString();
     draft.digits = BackupJson::integer(info.value(QStringLiteral("digits")));
@@ -128,10 +130,13 @@ BackupContents readAegis(const QJsonObject& file, const QString& password)
     const QJsonValue entries = database.value(QStringLiteral("entries"));
     if (!entries.isArray())
         throw ImportError(ImportError::decodeFailed);
+    // Other apps' vaults name their entries as links do ("GitHub:carol" under GitHub is carol);
+    // Keldrin's own keep every name as it went out.
+    const bool ownFile = database.contains(QLatin1String(ExportFields::ownAegisMark));
     BackupCollector collector(BackupFormat::aegis);
     for (const QJsonValue& entry : entries.toArray()) {
         if (entry.isObject())
-            readEntry(collector, entry.toObject());
+            readEntry(collector, entry.toObject(), ownFile);
         else
             collector.skipUnreadable({}, {});
     }

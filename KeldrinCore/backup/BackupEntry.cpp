@@ -124,7 +124,8 @@ void BackupCollector::add(const BackupEntry& entry)
     if (!entry.foreignKind.isEmpty())
         return skip(entry.issuer, entry.name, foreignKindReason(entry.foreignKind));
     const auto algorithm = algorithmNamed(entry.algorithm);
-    const auto [issuer, label] = issuerAndLabel(entry.issuer, entry.name);
+    const auto [issuer, label] = entry.exactNames ? std::pair(entry.issuer, entry.name)
+                                                  : issuerAndLabel(entry.issuer, entry.name);
     const bool hotp = entry.type == OtpType::hotp;
     Account account(QUuid::createUuid(), issuer, label, entry.secret, algorithm.value_or(OtpAlgorithm::sha1),
                     entry.digits.value_or(6), hotp ? 30 : entry.period.value_or(30), entry.type,

@@ -22,6 +22,8 @@ struct BackupEntry {
     qint64 counter = 0;
     // The file's name for a kind of code Keldrin cannot compute ("Steam", "mOTP"…); empty otherwise.
     QString foreignKind;
+    // Issuer and name as they stand, not split by the rules of a link's path: Keldrin's own files.
+    bool exactNames = false;
 
     // The secret as text (absent or null count as empty) and the code's parameters from the keys
     // "algorithm", "digits" and "period" of `fields`. False when the secret is no text.

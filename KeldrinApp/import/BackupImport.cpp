@@ -12,7 +12,8 @@ using namespace KeldrinCore;
 
 const QString BackupImport::unsupportedText = QStringLiteral("无法识别此文件的格式");
 const QString BackupImport::damagedText = QStringLiteral("备份文件已损坏，无法读取");
-const QString BackupImport::tooLargeText = QStringLiteral("文件超过 50 MB，不是可以读取的备份");
+const QString BackupImport::tooLargeText =
+    QStringLiteral("文件超过 %1 MB，不是可以读取的备份").arg(Backup::maxFileSizeMiB);
 const QString BackupImport::unreadableText = QStringLiteral("无法读取此文件");
 
 struct BackupImport::Outcome {

@@ -32,7 +32,7 @@ public:
 
     static const QString unsupportedText;  // "无法识别此文件的格式"
     static const QString damagedText;      // "备份文件已损坏，无法读取"
-    static const QString tooLargeText;     // "文件超过 50 MB，不是可以读取的备份"
+    static const QString tooLargeText;     // "文件超过 50 MB，不是可以读取的备份", from Backup::maxFileSizeMiB
     static const QString unreadableText;   // "无法读取此文件"
 
     explicit BackupImport(QObject* parent = nullptr);

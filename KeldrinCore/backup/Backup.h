@@ -26,7 +26,8 @@ struct BackupContents {
 namespace Backup {
 
 // Larger files are refused before they are read.
-inline constexpr qint64 maxFileSize = 50 * 1024 * 1024;
+inline constexpr qint64 maxFileSizeMiB = 50;
+inline constexpr qint64 maxFileSize = maxFileSizeMiB * 1024 * 1024;
 
 std::optional<BackupFormat> detect(const QByteArray& data);  // none: not a backup we read
 bool isEncrypted(const QByteArray& data);                     // throws ImportError

@@ -61,6 +61,15 @@ QString BackupImport::formatName() const
     return m_format ? Backup::formatName(*m_format) : QString();
 }
 
+QString BackupImport::formatsText()
+{
+    QStringList apps;
+    QStringList others;
+    for (const BackupFormatInfo& format : Backup::formats())
+        (format.appBackup ? apps : others).append(format.name);
+    return QStringLiteral("支持 %1 的备份和 %2列表").arg(apps.join(QStringLiteral("、")), others.join(QStringLiteral("、")));
+}
+
 QStringList BackupImport::names() const
 {
     QStringList names;

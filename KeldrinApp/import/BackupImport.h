@@ -24,6 +24,7 @@ class BackupImport : public QObject {
     Q_PROPERTY(QString formatName READ formatName NOTIFY changed)
     Q_PROPERTY(QStringList names READ names NOTIFY changed)
     Q_PROPERTY(QStringList skipped READ skipped NOTIFY changed)
+    Q_PROPERTY(QString formatsText READ formatsText CONSTANT)
 
 public:
     // Capitalised: QML reaches enum values only by such names.
@@ -43,6 +44,8 @@ public:
     QString formatName() const;
     QStringList names() const;
     QStringList skipped() const { return m_contents ? m_contents->skipped : QStringList(); }
+    // "支持 Aegis、2FAS…的备份和 otpauth 链接列表": every format the core reads.
+    static QString formatsText();
 
     // A file chosen or dropped; any earlier file is let go.
     Q_INVOKABLE void open(const QUrl& file);

@@ -98,18 +98,16 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry, bool ownFil
             return collector.skipUnreadable(issuer, name);
         draft.counter = *counter;
     } else if (type == QStringLiteral("steam")) {
-        draft.foreignKind = QStringLiteral("Steam");
+        draft.foreignKind = ForeignKinds::steam;
     } else if (type == QStringLiteral("motp")) {
-        draft.foreignKind = QStringLiteral("mOTP");
+        draft.foreignKind = ForeignKinds::motp;
     } else if (type == QStringLiteral("yandex")) {
-        draft.foreignKind = QStringLiteral("Yandex");
+        draft.foreignKind = ForeignKinds::yandex;
     } else {
-        return collector.skip(issuer, name, unknownKindReason());
+        return collector.skipUnknownKind(issuer, name);
     }
     collector.add(draft);
 }
-
-}  // namespace
 
 bool isAegis(const QJsonObject& file)
 {
@@ -141,6 +139,19 @@ BackupContents readAegis(const QJsonObject& file, const QString& password)
             collector.skipUnreadable({}, {});
     }
     return collector.take();
+}
+
+}  // namespace
+
+const Descriptor& aegisFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::aegis, QStringLiteral("Aegis"), {QStringLiteral("json")}, true, true},
+        [](const File& file) { return objectMatch(file, &isAegis, {"header", "db"}); },
+        [](const File& file) { return aegisEncrypted(file.json.object()); },
+        [](const File& file, const QString& password) { return readAegis(file.json.object(), password); },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

@@ -86,7 +86,7 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
     if (!draft.readParameters(entry.value(QStringLiteral("secret")), entry))
         return collector.skipUnreadable(issuer, name);
     if (!draft.setKindNamed(entry.value(QStringLiteral("type")).toString(), entry.value(QStringLiteral("counter"))))
-        return collector.skip(issuer, name, unknownKindReason());
+        return collector.skipUnknownKind(issuer, name);
     collector.add(draft);
 }
 
@@ -98,8 +98,6 @@ std::optional<BackupCrypto::SecretBytes> openSealed(const QByteArray& key, const
     const QByteArray body = sealed.sliced(nonceSize);
     return BackupCrypto::aesGcmDecrypt(key, nonce, body.first(body.size() - tagSize), body.last(tagSize));
 }
-
-}  // namespace
 
 bool isAndOtpPlain(const QJsonArray& file)
 {
@@ -146,6 +144,28 @@ BackupContents readAndOtpEncrypted(const QByteArray& data, const QString& passwo
         throw ImportError(ImportError::wrongPasswordOrDamaged);
     const QJsonArray entries = jsonArray(plain->bytes());
     return readAndOtp(entries);
+}
+
+}  // namespace
+
+const Descriptor& andOtpFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::andOtp, QStringLiteral("andOTP"), {QStringLiteral("json"), QStringLiteral("aes")}, true, true},
+        [](const File& file) {
+            if (file.json.isArray())
+                return isAndOtpPlain(file.json.array()) ? Match::intact : Match::no;
+            if (brokenJsonNames(file, '[', {"secret"}))
+                return Match::damaged;
+            // Its encrypted files carry no mark of their own: only bytes that look like ciphertext.
+            return !file.text && mayBeAndOtpEncrypted(file.data) ? Match::intact : Match::no;
+        },
+        [](const File& file) { return !file.text.has_value(); },
+        [](const File& file, const QString& password) {
+            return file.json.isArray() ? readAndOtp(file.json.array()) : readAndOtpEncrypted(file.data, password);
+        },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

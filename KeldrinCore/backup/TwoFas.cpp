@@ -31,7 +31,7 @@ void readService(BackupCollector& collector, const QJsonObject& service)
     if (!draft.readParameters(service.value(QStringLiteral("secret")), otp))
         return collector.skipUnreadable(issuer, name);
     if (!draft.setKindNamed(otp.value(QStringLiteral("tokenType")).toString(), otp.value(QStringLiteral("counter"))))
-        return collector.skip(issuer, name, unknownKindReason());
+        return collector.skipUnknownKind(issuer, name);
     collector.add(draft);
 }
 
@@ -93,8 +93,6 @@ QJsonArray decryptServices(const QJsonObject& file, const QString& password)
     return jsonArray(plain->bytes());
 }
 
-}  // namespace
-
 bool isTwoFas(const QJsonObject& file)
 {
     return file.contains(QStringLiteral("schemaVersion"))
@@ -121,6 +119,19 @@ BackupContents readTwoFas(const QJsonObject& file, const QString& password)
             collector.skipUnreadable({}, {});
     }
     return collector.take();
+}
+
+}  // namespace
+
+const Descriptor& twoFasFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::twoFas, QStringLiteral("2FAS"), {QStringLiteral("2fas")}, true, true},
+        [](const File& file) { return objectMatch(file, &isTwoFas, {"schemaVersion"}); },
+        [](const File& file) { return twoFasEncrypted(file.json.object()); },
+        [](const File& file, const QString& password) { return readTwoFas(file.json.object(), password); },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

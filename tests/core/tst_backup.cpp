@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace KeldrinCore;
 
@@ -78,6 +81,25 @@ QJsonObject comparable(QJsonObject expected)
     return expected;
 }
 
+// A skipped entry's reason in the fixture's words.
+QString reasonName(const SkippedEntry& entry)
+{
+    switch (entry.reason) {
+    case SkippedEntry::Reason::foreignKind:
+        return entry.detail.toLower();
+    case SkippedEntry::Reason::algorithm:
+        return QStringLiteral("algorithm");
+    case SkippedEntry::Reason::digits:
+        return QStringLiteral("digits");
+    case SkippedEntry::Reason::badBase32:
+        return QStringLiteral("secret");
+    case SkippedEntry::Reason::missingSecret:
+        return QStringLiteral("noSecret");
+    default:
+        return QString::number(int(entry.reason));
+    }
+}
+
 ImportError::Kind errorNamed(const QString& name)
 {
     static const QHash<QString, ImportError::Kind> kinds = {
@@ -138,6 +160,12 @@ private slots:
         QVERIFY(format);
         QCOMPARE(Backup::detect(data), format);
         const bool encrypted = expected.value(QStringLiteral("encrypted")).toBool();
+        // The chooser's filter offers the file: its format lists the ending it came with.
+        const auto info = std::find_if(Backup::formats().begin(), Backup::formats().end(),
+                                       [&](const BackupFormatInfo& candidate) { return candidate.format == *format; });
+        QVERIFY(info != Backup::formats().end());
+        QVERIFY2(info->extensions.contains(QFileInfo(file).suffix()), qPrintable(file));
+        QVERIFY(!encrypted || info->mayBeEncrypted);
         QCOMPARE(Backup::isEncrypted(data), encrypted);
         const QString password = expected.value(QStringLiteral("password")).toString();
         if (encrypted) {
@@ -164,6 +192,10 @@ private slots:
                          && line.contains(who.value(QStringLiteral("label")).toString()),
                      qPrintable(line));
             QVERIFY2(line.contains(QStringLiteral("：")) && !line.endsWith(QStringLiteral("：")), qPrintable(line));
+            // The worded list is the structured one in words, entry for entry.
+            QCOMPARE(contents.skippedEntries.size(), contents.skipped.size());
+            QCOMPARE(line, contents.skippedEntries[i].text());
+            QCOMPARE(reasonName(contents.skippedEntries[i]), who.value(QStringLiteral("reason")).toString());
         }
     }
 
@@ -188,6 +220,24 @@ private slots:
         QVERIFY(!Backup::detect(data));
         QCOMPARE(readError(data), ImportError::unsupported);
         QVERIFY_THROWS_EXCEPTION(ImportError, Backup::isEncrypted(data));
+    }
+
+    // One entry a format, named as the sheet names it.
+    void formatsAreListedOnce()
+    {
+        QList<BackupFormat> seen;
+        QStringList names;
+        for (const BackupFormatInfo& info : Backup::formats()) {
+            QVERIFY(!seen.contains(info.format));
+            seen.append(info.format);
+            QCOMPARE(Backup::formatName(info.format), info.name);
+            QVERIFY(!info.extensions.isEmpty());
+            names.append(info.name);
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Aegis"), QStringLiteral("2FAS"), QStringLiteral("andOTP"),
+                                     QStringLiteral("FreeOTP+"), QStringLiteral("Bitwarden"), QStringLiteral("Ente Auth"),
+                                     QStringLiteral("Proton Authenticator"), QStringLiteral("Authenticator Pro"),
+                                     QStringLiteral("otpauth 链接")}));
     }
 
     void oversizedFileIsRefused()

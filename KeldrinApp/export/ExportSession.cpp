@@ -4,6 +4,7 @@
 #include "PrivateFile.h"
 
 #include <KeldrinCore/Backup.h>
+#include <KeldrinCore/Text.h>
 #include <KeldrinCore/Wipe.h>
 
 #include <QDir>
@@ -14,23 +15,12 @@
 
 using namespace KeldrinCore;
 
-const QString ExportSession::tooShortText = QStringLiteral("密码至少需要 8 个字符");
+const QString ExportSession::tooShortText = QStringLiteral("密码至少需要 %1 个字符").arg(minPasswordLength);
+const QString ExportSession::passwordHintText = QStringLiteral("备份密码（至少 %1 个字符）").arg(minPasswordLength);
 const QString ExportSession::mismatchText = QStringLiteral("两次输入的密码不一致");
 const QString ExportSession::writeFailedText = QStringLiteral("无法写入文件");
 const QString ExportSession::noChooserText = QStringLiteral("无法打开保存文件的窗口");
 const QString ExportSession::nothingToMoveText = QStringLiteral("没有可以迁移到手机的账号");
-
-namespace {
-
-qsizetype characterCount(const QString& text)
-{
-    qsizetype count = 0;
-    for (const QChar c : text)
-        count += c.isLowSurrogate() ? 0 : 1;
-    return count;
-}
-
-}  // namespace
 
 ExportSession::ExportSession(QObject* parent) : QObject(parent)
 {
@@ -106,7 +96,7 @@ const QImage& ExportSession::currentCode() const
 
 QString ExportSession::passwordProblem(const QString& password, const QString& repeat) const
 {
-    if (characterCount(password) < minPasswordLength)
+    if (Text::codePointCount(password) < minPasswordLength)
         return tooShortText;
     if (password != repeat)
         return mismatchText;

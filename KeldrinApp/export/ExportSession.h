@@ -34,14 +34,17 @@ class ExportSession : public QObject {
     Q_PROPERTY(QString leftText READ leftText NOTIFY codeChanged)
     Q_PROPERTY(QString mismatchText READ mismatch CONSTANT)
     Q_PROPERTY(int minModulePixels READ modulePixels CONSTANT)
+    Q_PROPERTY(QString passwordHint READ passwordHint CONSTANT)
 
 public:
     enum Choice { None, Encrypted, Migration, Links };
     Q_ENUM(Choice)
 
+    // Counted in code points (Text::codePointCount).
     static constexpr int minPasswordLength = 8;
     static constexpr int minModulePixels = 4;
-    static const QString tooShortText;       // "密码至少需要 8 个字符"
+    static const QString tooShortText;       // "密码至少需要 8 个字符", from minPasswordLength
+    static const QString passwordHintText;   // "备份密码（至少 8 个字符）", the field's placeholder
     static const QString mismatchText;       // "两次输入的密码不一致"
     static const QString writeFailedText;    // "无法写入文件"
     static const QString noChooserText;      // "无法打开保存文件的窗口"
@@ -69,6 +72,7 @@ public:
     Q_INVOKABLE QString passwordProblem(const QString& password, const QString& repeat) const;
     static QString mismatch() { return mismatchText; }
     static int modulePixels() { return minModulePixels; }
+    static QString passwordHint() { return passwordHintText; }
     // The save dialog for the current choice; ends in fileChosen, fallbackNeeded or nothing
     // (cancelled).
     Q_INVOKABLE void chooseFile(QWindow* window);

@@ -14,7 +14,8 @@ using namespace KeldrinCore;
 
 const QString BackupImport::unsupportedText = QStringLiteral("无法识别此文件的格式");
 const QString BackupImport::damagedText = QStringLiteral("备份文件已损坏，无法读取");
-const QString BackupImport::tooLargeText = QStringLiteral("文件超过 50 MB，不是可以读取的备份");
+const QString BackupImport::tooLargeText =
+    QStringLiteral("文件超过 %1 MB，不是可以读取的备份").arg(Backup::maxFileSizeMiB);
 const QString BackupImport::unreadableText = QStringLiteral("无法读取此文件");
 const QString BackupImport::presentNote = QStringLiteral("已存在");
 
@@ -61,6 +62,15 @@ BackupImport::~BackupImport()
 QString BackupImport::formatName() const
 {
     return m_format ? Backup::formatName(*m_format) : QString();
+}
+
+QString BackupImport::formatsText()
+{
+    QStringList apps;
+    QStringList others;
+    for (const BackupFormatInfo& format : Backup::formats())
+        (format.appBackup ? apps : others).append(format.name);
+    return QStringLiteral("支持 %1 的备份和 %2列表").arg(apps.join(QStringLiteral("、")), others.join(QStringLiteral("、")));
 }
 
 QStringList BackupImport::names() const
@@ -177,7 +187,8 @@ void BackupImport::unlock(QString password)
             if (error.kind() == ImportError::passwordRequired) {
                 outcome.wrongPassword = true;
                 outcome.problem = ImportError(ImportError::wrongPassword).errorDescription();
-            } else if (error.kind() == ImportError::wrongPassword) {
+            } else if (error.kind() == ImportError::wrongPassword || error.kind() == ImportError::wrongPasswordOrDamaged) {
+                // Asked again, in the words that fit: some files cannot tell a wrong password from damage.
                 outcome.wrongPassword = true;
                 outcome.problem = error.errorDescription();
             } else {

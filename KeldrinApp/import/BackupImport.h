@@ -27,6 +27,7 @@ class BackupImport : public QObject {
     Q_PROPERTY(QStringList notes READ notes NOTIFY changed)
     Q_PROPERTY(int newCount READ newCount NOTIFY changed)
     Q_PROPERTY(QStringList skipped READ skipped NOTIFY changed)
+    Q_PROPERTY(QString formatsText READ formatsText CONSTANT)
 
 public:
     // Capitalised: QML reaches enum values only by such names.
@@ -35,7 +36,7 @@ public:
 
     static const QString unsupportedText;  // "无法识别此文件的格式"
     static const QString damagedText;      // "备份文件已损坏，无法读取"
-    static const QString tooLargeText;     // "文件超过 50 MB，不是可以读取的备份"
+    static const QString tooLargeText;     // "文件超过 50 MB，不是可以读取的备份", from Backup::maxFileSizeMiB
     static const QString unreadableText;   // "无法读取此文件"
     static const QString presentNote;      // "已存在"
 
@@ -54,6 +55,8 @@ public:
     // How many of the names would come in.
     int newCount() const;
     QStringList skipped() const { return m_contents ? m_contents->skipped : QStringList(); }
+    // "支持 Aegis、2FAS…的备份和 otpauth 链接列表": every format the core reads.
+    static QString formatsText();
 
     // A file chosen or dropped; any earlier file is let go.
     Q_INVOKABLE void open(const QUrl& file);

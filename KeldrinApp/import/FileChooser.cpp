@@ -1,5 +1,13 @@
 #include "FileChooser.h"
 
+#include <KeldrinCore/Backup.h>
+
+namespace {
+
+const QString backupFilterName = QStringLiteral("备份文件");
+
+}  // namespace
+
 FileChooser::FileChooser(QObject* parent) : QObject(parent)
 {
     connect(&m_portal, &Platform::PortalFileChooser::chosen, this, [this](const QList<QUrl>& files) {
@@ -37,12 +45,7 @@ QList<Platform::PortalFileChooser::Filter> FileChooser::filters() const
                         QStringLiteral("image/bmp"), QStringLiteral("image/*")},
                        {}}};
     }
-    // Other apps name their backups freely (andOTP's end in .aes): every file stays one click away.
-    return {Filter{QStringLiteral("备份文件"),
-                   {},
-                   {QStringLiteral("*.json"), QStringLiteral("*.2fas"), QStringLiteral("*.txt"),
-                    QStringLiteral("*.bin"), QStringLiteral("*.aes"), QStringLiteral("*.authpro")}},
-            Filter{QStringLiteral("所有文件"), {}, {QStringLiteral("*")}}};
+    return {Filter{backupFilterName, {}, backupPatterns()}, Filter{QStringLiteral("所有文件"), {}, {QStringLiteral("*")}}};
 }
 
 QStringList FileChooser::nameFilters() const
@@ -50,7 +53,22 @@ QStringList FileChooser::nameFilters() const
     if (m_kind == Images)
         return {QStringLiteral("图片 (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff *.gif *.bmp)"),
                 QStringLiteral("所有文件 (*)")};
-    return {QStringLiteral("备份文件 (*.json *.2fas *.txt *.bin *.aes *.authpro)"), QStringLiteral("所有文件 (*)")};
+    return {QStringLiteral("%1 (%2)").arg(backupFilterName, backupPatterns().join(u' ')), QStringLiteral("所有文件 (*)")};
+}
+
+QStringList FileChooser::backupPatterns()
+{
+    // Every ending any format's files come with, once. Other apps name their backups freely:
+    // "所有文件" keeps every file one click away.
+    QStringList patterns;
+    for (const KeldrinCore::BackupFormatInfo& format : KeldrinCore::Backup::formats()) {
+        for (const QString& extension : format.extensions) {
+            const QString pattern = QStringLiteral("*.") + extension;
+            if (!patterns.contains(pattern))
+                patterns.append(pattern);
+        }
+    }
+    return patterns;
 }
 
 void FileChooser::choose(QWindow* window)

@@ -46,6 +46,8 @@ signals:
 
 private:
     QList<Platform::PortalFileChooser::Filter> filters() const;
+    // "*.json", "*.2fas"…: the endings of the backup formats' files.
+    static QStringList backupPatterns();
 
     Kind m_kind = Images;
     Platform::PortalFileChooser m_portal;

@@ -9,6 +9,8 @@ Item {
     property bool reading: false
     // The file chooser is open.
     property bool choosing: false
+    // The formats read, in words ("支持 Aegis、2FAS…").
+    property string formatsText
     signal chooseRequested()
     height: zoneContent.implicitHeight + 40
 
@@ -45,7 +47,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: "支持 Aegis、2FAS、andOTP、FreeOTP+、Bitwarden、Ente Auth、Proton Authenticator、Authenticator Pro 的备份和 otpauth 链接列表"
+            text: zone.formatsText
             font.pointSize: Theme.pt(11)
             color: Theme.secondary
         }

@@ -28,7 +28,7 @@ Column {
         id: password
         objectName: "backupPassword"
         width: parent.width
-        placeholderText: "备份密码（至少 8 个字符）"
+        placeholderText: page.session.passwordHint
     }
     PasswordField {
         id: repeat

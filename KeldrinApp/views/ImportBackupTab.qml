@@ -41,6 +41,7 @@ Column {
         width: parent.width
         reading: tab.stage === BackupImport.Reading
         choosing: chooser.open
+        formatsText: tab.backup.formatsText
         onChooseRequested: chooser.choose()
     }
 
@@ -115,6 +116,7 @@ Column {
         width: parent.width
         backup: tab.backup
         choosing: chooser.open
+        formatsText: tab.backup.formatsText
         onImportRequested: tab.session.importBackup()
         onChooseRequested: chooser.choose()
     }

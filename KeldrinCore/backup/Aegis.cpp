@@ -1,5 +1,6 @@
 #include "BackupCrypto.h"
 #include "BackupEntry.h"
+#include "ExportFields.h"
 #include "Formats.h"
 
 namespace KeldrinCore::BackupFormats {
@@ -59,6 +60,7 @@ QJsonObject decryptDatabase(const QJsonObject& file, const QString& password)
     const auto sealed = base64(file.value(QStringLiteral("db")).toString());
     if (!params || !sealed)
         throw ImportError(ImportError::decodeFailed);
+    // Each password slot wraps the master key on its own: a slot that does not open is the password.
     const auto key = unwrapMasterKey(header.value(QStringLiteral("slots")).toArray(), password);
     if (!key)
         throw ImportError(ImportError::wrongPassword);
@@ -69,7 +71,7 @@ QJsonObject decryptDatabase(const QJsonObject& file, const QString& password)
     return jsonObject(plain->bytes());
 }
 
-void readEntry(BackupCollector& collector, const QJsonObject& entry)
+void readEntry(BackupCollector& collector, const QJsonObject& entry, bool ownFile)
 {
     const QString issuer = entry.value(QStringLiteral("issuer")).toString();
     const QString name = entry.value(QStringLiteral("name")).toString();
@@ -82,6 +84,7 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
     BackupEntry draft;
     draft.issuer = issuer;
     draft.name = name;
+    draft.exactNames = ownFile;
     draft.secret = secret.toString();
     draft.algorithm = info.value(QStringLiteral("algo")).toString();
     draft.digits = BackupJson::integer(info.value(QStringLiteral("digits")));
@@ -95,18 +98,16 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
             return collector.skipUnreadable(issuer, name);
         draft.counter = *counter;
     } else if (type == QStringLiteral("steam")) {
-        draft.foreignKind = QStringLiteral("Steam");
+        draft.foreignKind = ForeignKinds::steam;
     } else if (type == QStringLiteral("motp")) {
-        draft.foreignKind = QStringLiteral("mOTP");
+        draft.foreignKind = ForeignKinds::motp;
     } else if (type == QStringLiteral("yandex")) {
-        draft.foreignKind = QStringLiteral("Yandex");
+        draft.foreignKind = ForeignKinds::yandex;
     } else {
-        return collector.skip(issuer, name, unknownKindReason());
+        return collector.skipUnknownKind(issuer, name);
     }
     collector.add(draft);
 }
-
-}  // namespace
 
 bool isAegis(const QJsonObject& file)
 {
@@ -127,14 +128,30 @@ BackupContents readAegis(const QJsonObject& file, const QString& password)
     const QJsonValue entries = database.value(QStringLiteral("entries"));
     if (!entries.isArray())
         throw ImportError(ImportError::decodeFailed);
+    // Other apps' vaults name their entries as links do ("GitHub:carol" under GitHub is carol);
+    // Keldrin's own keep every name as it went out.
+    const bool ownFile = database.contains(QLatin1String(ExportFields::ownAegisMark));
     BackupCollector collector(BackupFormat::aegis);
     for (const QJsonValue& entry : entries.toArray()) {
         if (entry.isObject())
-            readEntry(collector, entry.toObject());
+            readEntry(collector, entry.toObject(), ownFile);
         else
             collector.skipUnreadable({}, {});
     }
     return collector.take();
+}
+
+}  // namespace
+
+const Descriptor& aegisFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::aegis, QStringLiteral("Aegis"), {QStringLiteral("json")}, true, true},
+        [](const File& file) { return objectMatch(file, &isAegis, {"header", "db"}); },
+        [](const File& file) { return aegisEncrypted(file.json.object()); },
+        [](const File& file, const QString& password) { return readAegis(file.json.object(), password); },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

@@ -68,6 +68,7 @@ QByteArray exportAegis(const QList<Account>& accounts, const QString& password)
         {QStringLiteral("version"), 3},
         {QStringLiteral("entries"), entries},
         {QStringLiteral("groups"), QJsonArray()},
+        {QLatin1String(ExportFields::ownAegisMark), ExportFields::ownAegisVersion},
     };
     const BackupCrypto::SecretBytes plain(QJsonDocument(content).toJson(QJsonDocument::Compact));
 

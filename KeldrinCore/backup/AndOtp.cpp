@@ -4,6 +4,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace KeldrinCore::BackupFormats {
 
 namespace {
@@ -35,6 +39,36 @@ bool hasForeignMagic(const QByteArray& data)
     return data.mid(4, 4) == QByteArrayLiteral("ftyp");
 }
 
+// An encrypted andOTP file is a few header bytes, then ciphertext: bytes spread evenly over all
+// values. Text in any single-byte or UTF-16 encoding, runs of one byte (zeros, padding) and files
+// that use few byte values are something else.
+bool looksLikeCiphertext(const QByteArray& data)
+{
+    // In random bytes a run of 12 equal ones is a chance of about 2^-88 a position.
+    constexpr qsizetype longestRun = 12;
+    std::array<qsizetype, 256> counts{};
+    qsizetype run = 0;
+    qsizetype textLike = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto byte = quint8(data[i]);
+        ++counts[byte];
+        run = i > 0 && data[i] == data[i - 1] ? run + 1 : 1;
+        if (run >= longestRun)
+            return false;
+        if ((byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r')
+            ++textLike;
+    }
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))  // a UTF-16 byte order mark
+        return false;
+    // Random bytes are printable ASCII about 38 % of the time; text nearly always.
+    if (textLike * 10 > data.size() * 7)
+        return false;
+    // Random bytes take about 256 * (1 - e^(-n/256)) distinct values; ask for half of that.
+    const double expected = 256.0 * (1.0 - std::exp(-double(data.size()) / 256.0));
+    const auto distinct = std::count_if(counts.begin(), counts.end(), [](qsizetype count) { return count > 0; });
+    return double(distinct) * 2 >= expected;
+}
+
 void readEntry(BackupCollector& collector, const QJsonObject& entry)
 {
     QString issuer = entry.value(QStringLiteral("issuer")).toString();
@@ -52,7 +86,7 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
     if (!draft.readParameters(entry.value(QStringLiteral("secret")), entry))
         return collector.skipUnreadable(issuer, name);
     if (!draft.setKindNamed(entry.value(QStringLiteral("type")).toString(), entry.value(QStringLiteral("counter"))))
-        return collector.skip(issuer, name, unknownKindReason());
+        return collector.skipUnknownKind(issuer, name);
     collector.add(draft);
 }
 
@@ -64,8 +98,6 @@ std::optional<BackupCrypto::SecretBytes> openSealed(const QByteArray& key, const
     const QByteArray body = sealed.sliced(nonceSize);
     return BackupCrypto::aesGcmDecrypt(key, nonce, body.first(body.size() - tagSize), body.last(tagSize));
 }
-
-}  // namespace
 
 bool isAndOtpPlain(const QJsonArray& file)
 {
@@ -81,7 +113,7 @@ bool isAndOtpPlain(const QJsonArray& file)
 
 bool mayBeAndOtpEncrypted(const QByteArray& data)
 {
-    return data.size() >= oldHeader + tagSize && !hasForeignMagic(data);
+    return data.size() >= oldHeader + tagSize && !hasForeignMagic(data) && looksLikeCiphertext(data);
 }
 
 BackupContents readAndOtp(const QJsonArray& file)
@@ -107,10 +139,33 @@ BackupContents readAndOtpEncrypted(const QByteArray& data, const QString& passwo
         const BackupCrypto::SecretBytes oldKey(BackupCrypto::sha256(secret.bytes()));
         plain = openSealed(oldKey.bytes(), data);
     }
+    // One GCM tag over everything and no key check: a wrong password and damage fail alike.
     if (!plain)
-        throw ImportError(ImportError::wrongPassword);
+        throw ImportError(ImportError::wrongPasswordOrDamaged);
     const QJsonArray entries = jsonArray(plain->bytes());
     return readAndOtp(entries);
+}
+
+}  // namespace
+
+const Descriptor& andOtpFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::andOtp, QStringLiteral("andOTP"), {QStringLiteral("json"), QStringLiteral("aes")}, true, true},
+        [](const File& file) {
+            if (file.json.isArray())
+                return isAndOtpPlain(file.json.array()) ? Match::intact : Match::no;
+            if (brokenJsonNames(file, '[', {"secret"}))
+                return Match::damaged;
+            // Its encrypted files carry no mark of their own: only bytes that look like ciphertext.
+            return !file.text && mayBeAndOtpEncrypted(file.data) ? Match::intact : Match::no;
+        },
+        [](const File& file) { return !file.text.has_value(); },
+        [](const File& file, const QString& password) {
+            return file.json.isArray() ? readAndOtp(file.json.array()) : readAndOtpEncrypted(file.data, password);
+        },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

@@ -87,21 +87,19 @@ void readAuthenticator(BackupCollector& collector, const QJsonObject& entry)
         draft.type = OtpType::totp;
         break;
     case 3:
-        draft.foreignKind = QStringLiteral("mOTP");
+        draft.foreignKind = ForeignKinds::motp;
         break;
     case 4:
-        draft.foreignKind = QStringLiteral("Steam");
+        draft.foreignKind = ForeignKinds::steam;
         break;
     case 5:
-        draft.foreignKind = QStringLiteral("Yandex");
+        draft.foreignKind = ForeignKinds::yandex;
         break;
     default:
-        return collector.skip(issuer, name, unknownKindReason());
+        return collector.skipUnknownKind(issuer, name);
     }
     collector.add(draft);
 }
-
-}  // namespace
 
 bool isAuthenticatorProEncrypted(const QByteArray& data)
 {
@@ -126,20 +124,44 @@ BackupContents readAuthenticatorProEncrypted(const QByteArray& data, const QStri
     const BackupCrypto::SecretBytes secret = BackupCrypto::utf8(password);
     const auto plain = data.startsWith(currentMagic) ? decryptCurrent(data, secret.bytes())
                                                      : decryptLegacy(data, secret.bytes());
+    // Neither scheme checks the key apart from the payload (one GCM tag; CBC's padding): a wrong
+    // password and damage fail alike.
     if (!plain)
-        throw ImportError(ImportError::wrongPassword);
+        throw ImportError(ImportError::wrongPasswordOrDamaged);
     QJsonObject file;
     try {
         file = jsonObject(plain->bytes());
     } catch (const ImportError&) {
         // Without a MAC a wrong legacy key shows only as text that is no JSON.
         if (!data.startsWith(currentMagic))
-            throw ImportError(ImportError::wrongPassword);
+            throw ImportError(ImportError::wrongPasswordOrDamaged);
         throw;
     }
     if (!isAuthenticatorPro(file))
         throw ImportError(ImportError::decodeFailed);
     return readAuthenticatorPro(file);
+}
+
+}  // namespace
+
+const Descriptor& authenticatorProFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::authenticatorPro, QStringLiteral("Authenticator Pro"),
+         {QStringLiteral("json"), QStringLiteral("bin"), QStringLiteral("authpro")}, true, true},
+        [](const File& file) {
+            // Its encrypted files open with the app's name.
+            if (isAuthenticatorProEncrypted(file.data))
+                return Match::intact;
+            return objectMatch(file, &isAuthenticatorPro, {"Authenticators"});
+        },
+        [](const File& file) { return !file.json.isObject(); },
+        [](const File& file, const QString& password) {
+            return file.json.isObject() ? readAuthenticatorPro(file.json.object())
+                                        : readAuthenticatorProEncrypted(file.data, password);
+        },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

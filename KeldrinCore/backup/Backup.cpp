@@ -2,16 +2,39 @@
 
 #include "Formats.h"
 
-#include <QJsonDocument>
+#include <KeldrinCore/Base64.h>
+#include <KeldrinCore/Text.h>
+
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
-#include <variant>
+#include <algorithm>
 
 namespace KeldrinCore {
 
 namespace BackupFormats {
+
+const QList<const Descriptor*>& all()
+{
+    // The surest marks first. A format's mark holds for no file of the formats before it, except
+    // andOTP's encrypted form (bytes that look like ciphertext), asked after the one binary format
+    // with a magic of its own, and the plain link list, which Ente's text export also is.
+    static const QList<const Descriptor*> formats = {
+        &aegisFormat(),        &twoFasFormat(),   &enteAuthFormat(), &authenticatorProFormat(),
+        &freeOtpPlusFormat(),  &protonFormat(),   &bitwardenFormat(), &andOtpFormat(),
+        &linkListFormat(),
+    };
+    return formats;
+}
+
+const Descriptor& descriptor(BackupFormat format)
+{
+    for (const Descriptor* candidate : all()) {
+        if (candidate->info.format == format)
+            return *candidate;
+    }
+    Q_UNREACHABLE();
+}
 
 std::optional<QByteArray> hex(const QString& text)
 {
@@ -23,13 +46,7 @@ std::optional<QByteArray> hex(const QString& text)
 
 std::optional<QByteArray> base64(const QString& text)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9+/]*={0,2}")));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
+    return Base64::decode(text, Base64::Padding::optional);
 }
 
 namespace {
@@ -63,11 +80,32 @@ QJsonArray jsonArray(const QByteArray& bytes)
 
 QString utf8Text(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    auto text = Text::fromUtf8(bytes);
+    if (!text)
         throw ImportError(ImportError::decodeFailed);
-    return text;
+    return std::move(*text);
+}
+
+bool brokenJsonNames(const File& file, char opening, std::initializer_list<const char*> keys)
+{
+    if (!file.brokenJson || keys.size() == 0)
+        return false;
+    // The keys each format's JSON starts with.
+    const QString start = file.text->trimmed().left(4096);
+    if (!start.startsWith(QLatin1Char(opening)))
+        return false;
+    for (const char* key : keys) {
+        if (!start.contains(QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"')))
+            return false;
+    }
+    return true;
+}
+
+Match objectMatch(const File& file, bool (*matches)(const QJsonObject&), std::initializer_list<const char*> damagedKeys)
+{
+    if (file.json.isObject())
+        return matches(file.json.object()) ? Match::intact : Match::no;
+    return brokenJsonNames(file, '{', damagedKeys) ? Match::damaged : Match::no;
 }
 
 }  // namespace BackupFormats
@@ -78,96 +116,40 @@ namespace {
 
 using namespace BackupFormats;
 
-// A JSON file cut short or mangled that still shows whose it is.
-struct Damaged {};
-
-// What a file was recognised as, with what detection already parsed; binary files stay unparsed.
 struct Recognised {
-    BackupFormat format;
-    std::variant<std::monostate, QJsonObject, QJsonArray, QString, Damaged> parsed;
+    const Descriptor* format;
+    File file;
+    bool damaged;
 };
 
-// The keys each format's JSON starts with, most telling first.
-std::optional<BackupFormat> damagedJsonFormat(const QString& text)
+File fileOf(const QByteArray& data)
 {
-    const QString start = text.trimmed().left(4096);
-    const auto has = [&start](const char* key) { return start.contains(QLatin1String(key)); };
-    if (start.startsWith(u'[') && has("\"secret\""))
-        return BackupFormat::andOtp;
-    if (!start.startsWith(u'{'))
-        return std::nullopt;
-    if (has("\"header\"") && has("\"db\""))
-        return BackupFormat::aegis;
-    if (has("\"schemaVersion\""))
-        return BackupFormat::twoFas;
-    if (has("\"kdfParams\""))
-        return BackupFormat::enteAuth;
-    if (has("\"Authenticators\""))
-        return BackupFormat::authenticatorPro;
-    if (has("\"tokens\""))
-        return BackupFormat::freeOtpPlus;
-    if (has("\"entries\"") && has("\"version\""))
-        return BackupFormat::protonAuthenticator;
-    if (has("\"items\""))
-        return BackupFormat::bitwarden;
-    return std::nullopt;
-}
-
-std::optional<QString> textOf(const QByteArray& data)
-{
+    File file{data, std::nullopt, {}, false};
     if (data.contains('\0'))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(data);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+        return file;
+    file.text = Text::fromUtf8(data);
+    if (!file.text)
+        return file;
+    QJsonParseError error{};
+    file.json = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        file.json = {};
+        const QString start = file.text->trimmed();
+        file.brokenJson = start.startsWith(u'{') || start.startsWith(u'[');
+    }
+    return file;
 }
 
 std::optional<Recognised> recognise(const QByteArray& data)
 {
     if (data.isEmpty() || data.size() > maxFileSize)
         return std::nullopt;
-    if (isAuthenticatorProEncrypted(data))
-        return Recognised{BackupFormat::authenticatorPro, {}};
-
-    if (const auto text = textOf(data)) {
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-        if (error.error == QJsonParseError::NoError && document.isObject()) {
-            const QJsonObject file = document.object();
-            const std::pair<bool (*)(const QJsonObject&), BackupFormat> objectFormats[] = {
-                {&isAegis, BackupFormat::aegis},
-                {&isTwoFas, BackupFormat::twoFas},
-                {&isEnteEncrypted, BackupFormat::enteAuth},
-                {&isProton, BackupFormat::protonAuthenticator},
-                {&isAuthenticatorPro, BackupFormat::authenticatorPro},
-                {&isFreeOtpPlus, BackupFormat::freeOtpPlus},
-                {&isBitwarden, BackupFormat::bitwarden},
-            };
-            for (const auto& [matches, format] : objectFormats) {
-                if (matches(file))
-                    return Recognised{format, file};
-            }
-            return std::nullopt;
-        }
-        if (error.error == QJsonParseError::NoError && document.isArray()) {
-            if (isAndOtpPlain(document.array()))
-                return Recognised{BackupFormat::andOtp, document.array()};
-            return std::nullopt;
-        }
-        if (error.error != QJsonParseError::NoError) {
-            if (const auto format = damagedJsonFormat(*text))
-                return Recognised{*format, Damaged{}};
-        }
-        if (isEnteText(*text))
-            return Recognised{BackupFormat::enteAuth, *text};
-        if (isLinkText(*text))
-            return Recognised{BackupFormat::linkList, *text};
-        return std::nullopt;
+    File file = fileOf(data);
+    for (const Descriptor* format : all()) {
+        const Match match = format->marks(file);
+        if (match != Match::no)
+            return Recognised{format, std::move(file), match == Match::damaged};
     }
-    if (mayBeAndOtpEncrypted(data))
-        return Recognised{BackupFormat::andOtp, {}};
     return std::nullopt;
 }
 
@@ -176,29 +158,14 @@ Recognised recogniseOrThrow(const QByteArray& data)
     auto recognised = recognise(data);
     if (!recognised)
         throw ImportError(ImportError::unsupported);
-    return *recognised;
+    return std::move(*recognised);
 }
 
-bool encrypted(const Recognised& file)
+bool encrypted(const Recognised& recognised)
 {
-    if (std::holds_alternative<Damaged>(file.parsed))
+    if (recognised.damaged)
         throw ImportError(ImportError::decodeFailed);
-    if (const auto* object = std::get_if<QJsonObject>(&file.parsed)) {
-        switch (file.format) {
-        case BackupFormat::aegis:
-            return aegisEncrypted(*object);
-        case BackupFormat::twoFas:
-            return twoFasEncrypted(*object);
-        case BackupFormat::enteAuth:
-            return true;
-        case BackupFormat::protonAuthenticator:
-            return protonEncrypted(*object);
-        default:
-            return false;
-        }
-    }
-    // Binary files are always the encrypted form; text and arrays never are.
-    return std::holds_alternative<std::monostate>(file.parsed);
+    return recognised.format->encrypted && recognised.format->encrypted(recognised.file);
 }
 
 }  // namespace
@@ -206,7 +173,7 @@ bool encrypted(const Recognised& file)
 std::optional<BackupFormat> detect(const QByteArray& data)
 {
     const auto recognised = recognise(data);
-    return recognised ? std::optional(recognised->format) : std::nullopt;
+    return recognised ? std::optional(recognised->format->info.format) : std::nullopt;
 }
 
 bool isEncrypted(const QByteArray& data)
@@ -216,64 +183,29 @@ bool isEncrypted(const QByteArray& data)
 
 BackupContents read(const QByteArray& data, const QString& password)
 {
-    const Recognised file = recogniseOrThrow(data);
-    if (encrypted(file) && password.isEmpty())  // a damaged file says so here
+    const Recognised recognised = recogniseOrThrow(data);
+    if (encrypted(recognised) && password.isEmpty())  // a damaged file says so here
         throw ImportError(ImportError::passwordRequired);
+    return recognised.format->read(recognised.file, password);
+}
 
-    if (const auto* text = std::get_if<QString>(&file.parsed))
-        return readLinkText(*text, file.format);
-    if (const auto* array = std::get_if<QJsonArray>(&file.parsed))
-        return readAndOtp(*array);
-    if (const auto* object = std::get_if<QJsonObject>(&file.parsed)) {
-        switch (file.format) {
-        case BackupFormat::aegis:
-            return readAegis(*object, password);
-        case BackupFormat::twoFas:
-            return readTwoFas(*object, password);
-        case BackupFormat::enteAuth:
-            return readEnteEncrypted(*object, password);
-        case BackupFormat::protonAuthenticator:
-            return readProton(*object, password);
-        case BackupFormat::authenticatorPro:
-            return readAuthenticatorPro(*object);
-        case BackupFormat::freeOtpPlus:
-            return readFreeOtpPlus(*object);
-        case BackupFormat::bitwarden:
-            return readBitwarden(*object);
-        case BackupFormat::andOtp:
-        case BackupFormat::linkList:
-            break;
-        }
-        throw ImportError(ImportError::unsupported);
-    }
-    if (file.format == BackupFormat::authenticatorPro)
-        return readAuthenticatorProEncrypted(data, password);
-    return readAndOtpEncrypted(data, password);
+const QList<BackupFormatInfo>& formats()
+{
+    // BackupFormat lists them in the order the sheet names them.
+    static const QList<BackupFormatInfo> infos = [] {
+        QList<BackupFormatInfo> out;
+        for (const Descriptor* format : all())
+            out.append(format->info);
+        std::sort(out.begin(), out.end(),
+                  [](const BackupFormatInfo& a, const BackupFormatInfo& b) { return a.format < b.format; });
+        return out;
+    }();
+    return infos;
 }
 
 QString formatName(BackupFormat format)
 {
-    switch (format) {
-    case BackupFormat::aegis:
-        return QStringLiteral("Aegis");
-    case BackupFormat::twoFas:
-        return QStringLiteral("2FAS");
-    case BackupFormat::andOtp:
-        return QStringLiteral("andOTP");
-    case BackupFormat::freeOtpPlus:
-        return QStringLiteral("FreeOTP+");
-    case BackupFormat::bitwarden:
-        return QStringLiteral("Bitwarden");
-    case BackupFormat::enteAuth:
-        return QStringLiteral("Ente Auth");
-    case BackupFormat::protonAuthenticator:
-        return QStringLiteral("Proton Authenticator");
-    case BackupFormat::authenticatorPro:
-        return QStringLiteral("Authenticator Pro");
-    case BackupFormat::linkList:
-        break;
-    }
-    return QStringLiteral("otpauth 链接");
+    return descriptor(format).info.name;
 }
 
 }  // namespace Backup

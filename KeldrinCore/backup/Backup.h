@@ -15,10 +15,45 @@ namespace KeldrinCore {
 enum class BackupFormat { aegis, twoFas, andOtp, freeOtpPlus, bitwarden, enteAuth,
                           protonAuthenticator, authenticatorPro, linkList };
 
+// An entry of a backup that Keldrin cannot keep, and why.
+struct SkippedEntry {
+    enum class Reason {
+        unreadable,     // its fields cannot be read at all
+        unknownKind,    // a kind of code no app Keldrin reads names
+        foreignKind,    // a kind Keldrin does not compute: `detail` is its name ("Steam")
+        algorithm,      // an algorithm Keldrin does not compute: `detail` is the file's name for it
+        digits,         // `detail`: the number of digits
+        period,         // `detail`: the period in seconds
+        counter,        // a counter below zero
+        missingSecret,
+        badBase32,
+        notALink,       // a line of a text file that is no otpauth link
+        trashed,        // in the app's trash
+    };
+    QString issuer;
+    QString label;
+    qsizetype line = 0;  // the line of a text file, from 1, for entries that carry no names; else 0
+    Reason reason = Reason::unreadable;
+    QString detail;
+
+    // "issuer (label)：why", as the sheet shows it.
+    QString text() const;
+};
+
 struct BackupContents {
     BackupFormat format = BackupFormat::linkList;
     QList<Account> accounts;  // in the file's order, normalised like accounts from links
     QStringList skipped;      // "issuer (label)：why" of each entry that cannot be kept
+    QList<SkippedEntry> skippedEntries;  // the same entries, in the same order, as data
+};
+
+// What the app shows of a format.
+struct BackupFormatInfo {
+    BackupFormat format;
+    QString name;            // "Aegis", "2FAS"…
+    QStringList extensions;  // the endings its files come with, without the dot: "json", "2fas"
+    bool appBackup;          // another app's backup; false for a plain list of links
+    bool mayBeEncrypted;     // whether its files can be sealed with a password
 };
 
 // Other authenticators' backup files in. A file that cannot be decrypted or parsed yields nothing:
@@ -26,12 +61,17 @@ struct BackupContents {
 namespace Backup {
 
 // Larger files are refused before they are read.
-inline constexpr qint64 maxFileSize = 50 * 1024 * 1024;
+inline constexpr qint64 maxFileSizeMiB = 50;
+inline constexpr qint64 maxFileSize = maxFileSizeMiB * 1024 * 1024;
+
+// Every format read, in the order the sheet names them.
+const QList<BackupFormatInfo>& formats();
 
 std::optional<BackupFormat> detect(const QByteArray& data);  // none: not a backup we read
 bool isEncrypted(const QByteArray& data);                     // throws ImportError
-// unsupported: not a backup we read; decodeFailed: ours but damaged; passwordRequired,
-// wrongPassword: an encrypted file without or with the wrong password.
+// unsupported: not a backup we read; decodeFailed: ours but damaged; passwordRequired: an
+// encrypted file without its password; wrongPassword: the file proves the password wrong;
+// wrongPasswordOrDamaged: it does not open, and its format cannot tell which of the two.
 BackupContents read(const QByteArray& data, const QString& password = {});  // throws ImportError
 
 // The name a format goes by in the sheet ("Aegis", "2FAS", …).

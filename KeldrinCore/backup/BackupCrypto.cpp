@@ -237,31 +237,34 @@ std::optional<SecretBytes> aesCbcDecrypt(const QByteArray& key, const QByteArray
     return SecretBytes(std::move(out));
 }
 
-std::optional<SecretBytes> secretstreamDecrypt(const QByteArray& key, const QByteArray& header,
-                                               const QByteArray& ciphertext)
+static_assert(quint8(StreamTag::message) == crypto_secretstream_xchacha20poly1305_TAG_MESSAGE
+              && quint8(StreamTag::push) == crypto_secretstream_xchacha20poly1305_TAG_PUSH
+              && quint8(StreamTag::rekey) == crypto_secretstream_xchacha20poly1305_TAG_REKEY
+              && quint8(StreamTag::final) == crypto_secretstream_xchacha20poly1305_TAG_FINAL);
+
+std::optional<StreamMessage> secretstreamPullOne(const QByteArray& key, const QByteArray& header,
+                                                 const QByteArray& ciphertext)
 {
     if (!sodiumReady() || key.size() != crypto_secretstream_xchacha20poly1305_KEYBYTES
         || header.size() != crypto_secretstream_xchacha20poly1305_HEADERBYTES
-        || ciphertext.size() < qsizetype(crypto_secretstream_xchacha20poly1305_ABYTES))
+        || ciphertext.size() < qsizetype(crypto_secretstream_xchacha20poly1305_ABYTES) || !fits(ciphertext))
         return std::nullopt;
     crypto_secretstream_xchacha20poly1305_state state;
     if (crypto_secretstream_xchacha20poly1305_init_pull(&state, bytes(header), bytes(key)) != 0)
         return std::nullopt;
-    // An export is pushed as one message carrying the final tag.
     QByteArray out(ciphertext.size() - qsizetype(crypto_secretstream_xchacha20poly1305_ABYTES), '\0');
     unsigned long long length = 0;
     unsigned char tag = 0;
     const bool ok = crypto_secretstream_xchacha20poly1305_pull(&state, bytes(out), &length, &tag, bytes(ciphertext),
                                                                size_t(ciphertext.size()), nullptr, 0)
-            == 0
-        && tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+        == 0;
     sodium_memzero(&state, sizeof state);
     if (!ok) {
         wipe(out);
         return std::nullopt;
     }
     out.truncate(qsizetype(length));
-    return SecretBytes(std::move(out));
+    return StreamMessage{SecretBytes(std::move(out)), StreamTag(tag)};
 }
 
 }  // namespace KeldrinCore::BackupCrypto

@@ -61,8 +61,15 @@ std::pair<QByteArray, QByteArray> aesGcmEncrypt(const QByteArray& key, const QBy
                                                 const QByteArray& plaintext, const QByteArray& aad = {});
 // AES-CBC with PKCS#7 padding.
 std::optional<SecretBytes> aesCbcDecrypt(const QByteArray& key, const QByteArray& iv, const QByteArray& ciphertext);
-// XChaCha20-Poly1305 secretstream: every message pulled in turn; the last must carry the final tag.
-std::optional<SecretBytes> secretstreamDecrypt(const QByteArray& key, const QByteArray& header,
-                                               const QByteArray& ciphertext);
+// The tag an XChaCha20-Poly1305 secretstream message carries, in libsodium's values.
+enum class StreamTag : quint8 { message = 0, push = 1, rekey = 2, final = 3 };
+struct StreamMessage {
+    SecretBytes plain;
+    StreamTag tag;
+};
+// The whole ciphertext pulled as the stream's one message. A second message, or bytes after the
+// first, fail its authentication like a wrong key does: the stream states no message lengths.
+std::optional<StreamMessage> secretstreamPullOne(const QByteArray& key, const QByteArray& header,
+                                                 const QByteArray& ciphertext);
 
 }  // namespace KeldrinCore::BackupCrypto

@@ -12,37 +12,21 @@ namespace KeldrinCore {
 
 namespace {
 
-// The algorithms codes can be computed with; anything else would give wrong codes.
-std::optional<OtpAlgorithm> algorithmNamed(const QString& name)
-{
-    const QString key = Text::upper(name).remove(u'-');
-    if (key.isEmpty() || key == QStringLiteral("SHA1"))
-        return OtpAlgorithm::sha1;
-    if (key == QStringLiteral("SHA256"))
-        return OtpAlgorithm::sha256;
-    if (key == QStringLiteral("SHA512"))
-        return OtpAlgorithm::sha512;
-    return std::nullopt;
-}
-
-QString foreignKindReason(const QString& kind)
-{
-    return QStringLiteral("不支持 %1 验证码").arg(kind);
-}
+using Reason = SkippedEntry::Reason;
 
 // Why an account cannot be kept as it stands; none when it can.
-std::optional<QString> problem(const Account& account)
+std::optional<std::pair<Reason, QString>> problem(const Account& account)
 {
     if (account.secret.isEmpty())
-        return ImportError(ImportError::missingSecret).errorDescription();
+        return std::pair(Reason::missingSecret, QString());
     if (!Base32::decode(account.secret))
-        return ImportError(ImportError::badBase32).errorDescription();
+        return std::pair(Reason::badBase32, QString());
     if (account.digits < 1 || account.digits > 9)
-        return QStringLiteral("不支持 %1 位验证码").arg(account.digits);
+        return std::pair(Reason::digits, QString::number(account.digits));
     if (account.type != OtpType::hotp && account.period < 1)
-        return QStringLiteral("周期无效（%1 秒）").arg(account.period);
+        return std::pair(Reason::period, QString::number(account.period));
     if (account.type == OtpType::hotp && account.counter < 0)
-        return QStringLiteral("计数器无效");
+        return std::pair(Reason::counter, QString());
     return std::nullopt;
 }
 
@@ -92,47 +76,115 @@ bool BackupEntry::setKindNamed(const QString& kind, const QJsonValue& counterVal
         type = OtpType::hotp;
         counter = BackupJson::integer(counterValue).value_or(0);
     } else if (key == QStringLiteral("STEAM")) {
-        foreignKind = QStringLiteral("Steam");
+        foreignKind = ForeignKinds::steam;
     } else if (key == QStringLiteral("MOTP")) {
-        foreignKind = QStringLiteral("mOTP");
+        foreignKind = ForeignKinds::motp;
     } else {
         return false;
     }
     return true;
 }
 
-void BackupCollector::skip(const QString& issuer, const QString& name, const QString& reason)
+QString SkippedEntry::text() const
+{
+    QString who;
+    if (issuer.isEmpty() && label.isEmpty() && line > 0)
+        who = QStringLiteral("第 %1 行").arg(line);
+    else if (issuer.isEmpty())
+        who = label.isEmpty() ? QStringLiteral("未命名") : label;
+    else if (label.isEmpty() || label == issuer)
+        who = issuer;
+    else
+        who = QStringLiteral("%1 (%2)").arg(issuer, label);
+
+    QString why;
+    switch (reason) {
+    case Reason::unreadable:
+        why = QStringLiteral("条目无法读取");
+        break;
+    case Reason::unknownKind:
+        why = QStringLiteral("不支持此类型的验证码");
+        break;
+    case Reason::foreignKind:
+        why = QStringLiteral("不支持 %1 验证码").arg(detail);
+        break;
+    case Reason::algorithm:
+        why = QStringLiteral("不支持 %1 算法").arg(detail);
+        break;
+    case Reason::digits:
+        why = QStringLiteral("不支持 %1 位验证码").arg(detail);
+        break;
+    case Reason::period:
+        why = QStringLiteral("周期无效（%1 秒）").arg(detail);
+        break;
+    case Reason::counter:
+        why = QStringLiteral("计数器无效");
+        break;
+    case Reason::missingSecret:
+        why = ImportError(ImportError::missingSecret).errorDescription();
+        break;
+    case Reason::badBase32:
+        why = ImportError(ImportError::badBase32).errorDescription();
+        break;
+    case Reason::notALink:
+        why = ImportError(ImportError::unsupported).errorDescription();
+        break;
+    case Reason::trashed:
+        why = QStringLiteral("已在回收站中");
+        break;
+    }
+    return who + QStringLiteral("：") + why;
+}
+
+void BackupCollector::skipNamed(SkippedEntry entry)
+{
+    m_contents.skippedEntries.append(std::move(entry));
+}
+
+void BackupCollector::skip(const QString& issuer, const QString& name, Reason reason, const QString& detail)
 {
     const auto [shownIssuer, label] = issuerAndLabel(issuer, name);
-    QString who;
-    if (shownIssuer.isEmpty())
-        who = label.isEmpty() ? QStringLiteral("未命名") : label;
-    else if (label.isEmpty() || label == shownIssuer)
-        who = shownIssuer;
-    else
-        who = QStringLiteral("%1 (%2)").arg(shownIssuer, label);
-    m_contents.skipped.append(who + QStringLiteral("：") + reason);
+    skipNamed(SkippedEntry{shownIssuer, label, 0, reason, detail});
+}
+
+void BackupCollector::skipLine(qsizetype line, Reason reason)
+{
+    skipNamed(SkippedEntry{QString(), QString(), line, reason, QString()});
 }
 
 void BackupCollector::skipUnreadable(const QString& issuer, const QString& name)
 {
-    skip(issuer, name, QStringLiteral("条目无法读取"));
+    skip(issuer, name, Reason::unreadable);
+}
+
+void BackupCollector::skipUnknownKind(const QString& issuer, const QString& name)
+{
+    skip(issuer, name, Reason::unknownKind);
+}
+
+BackupContents BackupCollector::take()
+{
+    m_contents.skipped.clear();
+    for (const SkippedEntry& entry : std::as_const(m_contents.skippedEntries))
+        m_contents.skipped.append(entry.text());
+    return std::move(m_contents);
 }
 
 void BackupCollector::add(const BackupEntry& entry)
 {
     if (!entry.foreignKind.isEmpty())
-        return skip(entry.issuer, entry.name, foreignKindReason(entry.foreignKind));
-    const auto algorithm = algorithmNamed(entry.algorithm);
-    const auto [issuer, label] = issuerAndLabel(entry.issuer, entry.name);
+        return skip(entry.issuer, entry.name, Reason::foreignKind, entry.foreignKind);
+    const auto algorithm = Computed::algorithmNamed(entry.algorithm);
+    const auto [issuer, label] = entry.exactNames ? std::pair(entry.issuer, entry.name)
+                                                  : issuerAndLabel(entry.issuer, entry.name);
     const bool hotp = entry.type == OtpType::hotp;
     Account account(QUuid::createUuid(), issuer, label, entry.secret, algorithm.value_or(OtpAlgorithm::sha1),
                     entry.digits.value_or(6), hotp ? 30 : entry.period.value_or(30), entry.type,
                     hotp ? entry.counter : 0, Date::now());
     if (const auto why = problem(account))
-        return skip(entry.issuer, entry.name, *why);
+        return skip(entry.issuer, entry.name, why->first, why->second);
     if (!algorithm)
-        return skip(entry.issuer, entry.name, QStringLiteral("不支持 %1 算法").arg(entry.algorithm));
+        return skip(entry.issuer, entry.name, Reason::algorithm, entry.algorithm);
     m_contents.accounts.append(std::move(account));
 }
 
@@ -141,7 +193,7 @@ void BackupCollector::addLink(const QString& link, const QString& issuer, const 
     const QString trimmed = Text::trimWhitespaceAndNewlines(link);
     const auto uri = OtpImport::isOtpAuth(trimmed) ? LinkUri::parse(trimmed) : std::nullopt;
     if (!uri)
-        return skip(issuer, name, ImportError(ImportError::unsupported).errorDescription());
+        return skip(issuer, name, Reason::notALink);
 
     // The link's own names, for the message, before anything else can fail.
     QString path = uri->path.startsWith(u'/') ? uri->path.mid(1) : uri->path;
@@ -152,18 +204,22 @@ void BackupCollector::addLink(const QString& link, const QString& issuer, const 
 
     const QString host = Text::lower(uri->host.value_or(QString()));
     if (host == QStringLiteral("steam") || linkItem(*uri, QStringLiteral("encoder")) == QStringLiteral("steam"))
-        return skip(shownIssuer, shownName, foreignKindReason(QStringLiteral("Steam")));
-    if (host == QStringLiteral("motp") || host == QStringLiteral("yandex"))
-        return skip(shownIssuer, shownName,
-                    foreignKindReason(host == QStringLiteral("motp") ? QStringLiteral("mOTP") : QStringLiteral("Yandex")));
+        return skip(shownIssuer, shownName, Reason::foreignKind, ForeignKinds::steam);
+    if (host == QStringLiteral("motp"))
+        return skip(shownIssuer, shownName, Reason::foreignKind, ForeignKinds::motp);
+    if (host == QStringLiteral("yandex"))
+        return skip(shownIssuer, shownName, Reason::foreignKind, ForeignKinds::yandex);
     if (host != QStringLiteral("totp") && host != QStringLiteral("hotp"))
-        return skip(shownIssuer, shownName, unknownKindReason());
+        return skipUnknownKind(shownIssuer, shownName);
 
     Account account;
     try {
         account = OtpImport::parseOtpAuth(trimmed);
     } catch (const ImportError& error) {
-        return skip(shownIssuer, shownName, error.errorDescription());
+        const Reason reason = error.kind() == ImportError::missingSecret ? Reason::missingSecret
+            : error.kind() == ImportError::badBase32                     ? Reason::badBase32
+                                                                         : Reason::notALink;
+        return skip(shownIssuer, shownName, reason);
     }
     if (account.type != OtpType::hotp && host == QStringLiteral("hotp")) {
         // A link reader keeps the host's exact case; a file's "HOTP" still means a counter.
@@ -181,18 +237,13 @@ void BackupCollector::addLink(const QString& link, const QString& issuer, const 
     }
     const auto* algorithmItem = uri->firstItem(QStringLiteral("algorithm"));
     const QString algorithmName = algorithmItem && algorithmItem->value ? *algorithmItem->value : QString();
-    const auto algorithm = algorithmNamed(algorithmName);
+    const auto algorithm = Computed::algorithmNamed(algorithmName);
     if (const auto why = problem(account))
-        return skip(account.issuer, account.label, *why);
+        return skip(account.issuer, account.label, why->first, why->second);
     if (!algorithm)
-        return skip(account.issuer, account.label, QStringLiteral("不支持 %1 算法").arg(algorithmName));
+        return skip(account.issuer, account.label, Reason::algorithm, algorithmName);
     account.algorithm = *algorithm;
     m_contents.accounts.append(std::move(account));
-}
-
-QString unknownKindReason()
-{
-    return QStringLiteral("不支持此类型的验证码");
 }
 
 namespace BackupJson {

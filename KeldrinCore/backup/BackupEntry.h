@@ -10,6 +10,14 @@
 
 namespace KeldrinCore {
 
+// Kinds of code other apps compute and Keldrin does not (see Computed in Models.h), as the
+// sheet names them.
+namespace ForeignKinds {
+inline constexpr QLatin1String steam("Steam");
+inline constexpr QLatin1String motp("mOTP");
+inline constexpr QLatin1String yandex("Yandex");
+}  // namespace ForeignKinds
+
 // One entry as a backup file states it, before it becomes an account.
 struct BackupEntry {
     QString issuer;
@@ -22,6 +30,8 @@ struct BackupEntry {
     qint64 counter = 0;
     // The file's name for a kind of code Keldrin cannot compute ("Steam", "mOTP"…); empty otherwise.
     QString foreignKind;
+    // Issuer and name as they stand, not split by the rules of a link's path: Keldrin's own files.
+    bool exactNames = false;
 
     // The secret as text (absent or null count as empty) and the code's parameters from the keys
     // "algorithm", "digits" and "period" of `fields`. False when the secret is no text.
@@ -41,18 +51,23 @@ public:
     void add(const BackupEntry& entry);
     // One otpauth link; issuer and name stand in where the link has none.
     void addLink(const QString& link, const QString& issuer = {}, const QString& name = {});
-    void skip(const QString& issuer, const QString& name, const QString& reason);
+    // An entry named by the file's issuer and name, which are shown by the rules of a link's path.
+    void skip(const QString& issuer, const QString& name, SkippedEntry::Reason reason, const QString& detail = {});
+    // A line of a text file that names nothing.
+    void skipLine(qsizetype line, SkippedEntry::Reason reason);
     // An entry whose fields cannot be read at all.
     void skipUnreadable(const QString& issuer, const QString& name);
+    // An entry of a kind no reader knows.
+    void skipUnknownKind(const QString& issuer, const QString& name);
 
-    BackupContents take() { return std::move(m_contents); }
+    // The contents, with the skipped entries also in words.
+    BackupContents take();
 
 private:
+    void skipNamed(SkippedEntry entry);
+
     BackupContents m_contents;
 };
-
-// Why an entry of a kind no reader knows is left out.
-QString unknownKindReason();
 
 // Field readers for JSON entries that forgive what the peers write loosely.
 namespace BackupJson {

@@ -24,13 +24,11 @@ void readItem(BackupCollector& collector, const QJsonObject& item)
     draft.issuer = issuer;
     draft.name = name;
     if (totp.startsWith(QStringLiteral("steam://"), Qt::CaseInsensitive))
-        draft.foreignKind = QStringLiteral("Steam");
+        draft.foreignKind = ForeignKinds::steam;
     else
         draft.secret = totp;  // a bare secret: the defaults of a link apply
     collector.add(draft);
 }
-
-}  // namespace
 
 bool isBitwarden(const QJsonObject& file)
 {
@@ -44,6 +42,19 @@ BackupContents readBitwarden(const QJsonObject& file)
     for (const QJsonValue& item : file.value(QStringLiteral("items")).toArray())
         readItem(collector, item.toObject());
     return collector.take();
+}
+
+}  // namespace
+
+const Descriptor& bitwardenFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::bitwarden, QStringLiteral("Bitwarden"), {QStringLiteral("json")}, true, false},
+        [](const File& file) { return objectMatch(file, &isBitwarden, {"items"}); },
+        nullptr,
+        [](const File& file, const QString&) { return readBitwarden(file.json.object()); },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

@@ -9,6 +9,11 @@ namespace KeldrinCore::ExportFields {
 
 // "SHA1", "SHA256" or "SHA512": the algorithm Keldrin computes the codes with.
 QString algorithmName(OtpAlgorithm algorithm);
+// Marks the content of the Aegis vaults Keldrin writes (Aegis reads the keys it knows and passes
+// over the rest), so that Keldrin reads its own names back as they went out.
+inline constexpr char ownAegisMark[] = "keldrin";
+inline constexpr int ownAegisVersion = 1;
+
 // The secret in canonical Base32 (upper case, no padding); as stored when it does not decode.
 QString secret(const QString& stored);
 

@@ -54,7 +54,7 @@ void readToken(BackupCollector& collector, const QJsonObject& token)
         draft.type = OtpType::totp;
         // Steam is no type of its own here: the app draws any token issued by Steam its way.
         if (issuer == QStringLiteral("Steam"))
-            draft.foreignKind = QStringLiteral("Steam");
+            draft.foreignKind = ForeignKinds::steam;
     } else if (type == QStringLiteral("HOTP")) {
         draft.type = OtpType::hotp;
         // Stored one below the counter the next code uses.
@@ -63,12 +63,10 @@ void readToken(BackupCollector& collector, const QJsonObject& token)
             return collector.skipUnreadable(issuer, name);
         draft.counter = stored + 1;
     } else {
-        return collector.skip(issuer, name, unknownKindReason());
+        return collector.skipUnknownKind(issuer, name);
     }
     collector.add(draft);
 }
-
-}  // namespace
 
 bool isFreeOtpPlus(const QJsonObject& file)
 {
@@ -81,6 +79,19 @@ BackupContents readFreeOtpPlus(const QJsonObject& file)
     for (const QJsonValue& token : file.value(QStringLiteral("tokens")).toArray())
         readToken(collector, token.toObject());
     return collector.take();
+}
+
+}  // namespace
+
+const Descriptor& freeOtpPlusFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::freeOtpPlus, QStringLiteral("FreeOTP+"), {QStringLiteral("json")}, true, false},
+        [](const File& file) { return objectMatch(file, &isFreeOtpPlus, {"tokens"}); },
+        nullptr,
+        [](const File& file, const QString&) { return readFreeOtpPlus(file.json.object()); },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

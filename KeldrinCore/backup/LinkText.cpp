@@ -39,10 +39,6 @@ bool isLinkText(const QString& text)
     return false;
 }
 
-bool isEnteText(const QString& text)
-{
-    return isLinkText(text) && text.contains(QStringLiteral("codeDisplay="));
-}
 
 BackupContents readLinkText(const QString& text, BackupFormat format)
 {
@@ -53,17 +49,30 @@ BackupContents readLinkText(const QString& text, BackupFormat format)
         if (line.isEmpty())
             continue;
         if (!OtpImport::isOtpAuth(line)) {
-            collector.skip({}, QStringLiteral("第 %1 行").arg(i + 1),
-                           ImportError(ImportError::unsupported).errorDescription());
+            collector.skipLine(i + 1, SkippedEntry::Reason::notALink);
             continue;
         }
         if (format == BackupFormat::enteAuth && trashed(line)) {
-            collector.skip({}, QStringLiteral("第 %1 行").arg(i + 1), QStringLiteral("已在回收站中"));
+            collector.skipLine(i + 1, SkippedEntry::Reason::trashed);
             continue;
         }
         collector.addLink(line);
     }
     return collector.take();
+}
+
+const Descriptor& linkListFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::linkList, QStringLiteral("otpauth 链接"), {QStringLiteral("txt")}, false, false},
+        [](const File& file) {
+            return file.text && !file.json.isObject() && !file.brokenJson && isLinkText(*file.text) ? Match::intact
+                                                                                                     : Match::no;
+        },
+        nullptr,
+        [](const File& file, const QString&) { return readLinkText(*file.text, BackupFormat::linkList); },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

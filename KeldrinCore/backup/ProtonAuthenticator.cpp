@@ -28,8 +28,9 @@ QJsonObject decrypt(const QJsonObject& file, const QString& password)
     const auto plain = BackupCrypto::aesGcmDecrypt(key->bytes(), sealed->first(nonceSize),
                                                    body.first(body.size() - tagSize), body.last(tagSize),
                                                    associatedData);
+    // One GCM tag over everything and no key check: a wrong password and damage fail alike.
     if (!plain)
-        throw ImportError(ImportError::wrongPassword);
+        throw ImportError(ImportError::wrongPasswordOrDamaged);
     return jsonObject(plain->bytes());
 }
 
@@ -40,17 +41,15 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
     const QString uri = content.value(QStringLiteral("uri")).toString();
     const QString type = content.value(QStringLiteral("entry_type")).toString();
     if (type == QStringLiteral("Steam") || uri.startsWith(QStringLiteral("steam://")))
-        return collector.skip(name, {}, QStringLiteral("不支持 Steam 验证码"));
+        return collector.skip(name, {}, SkippedEntry::Reason::foreignKind, ForeignKinds::steam);
     if (!type.isEmpty() && type != QStringLiteral("Totp"))
-        return collector.skip(name, {}, unknownKindReason());
+        return collector.skipUnknownKind(name, {});
     // Its links are form-encoded: a "+" in the query stands for a space.
     QString link = uri;
     if (const qsizetype query = link.indexOf(u'?'); query >= 0)
         link = link.left(query) + link.mid(query).replace(u'+', QStringLiteral("%20"));
     collector.addLink(link, name);
 }
-
-}  // namespace
 
 bool isProton(const QJsonObject& file)
 {
@@ -74,6 +73,20 @@ BackupContents readProton(const QJsonObject& file, const QString& password)
     for (const QJsonValue& entry : entries.toArray())
         readEntry(collector, entry.toObject());
     return collector.take();
+}
+
+}  // namespace
+
+const Descriptor& protonFormat()
+{
+    static const Descriptor format{
+        {BackupFormat::protonAuthenticator, QStringLiteral("Proton Authenticator"), {QStringLiteral("json")}, true,
+         true},
+        [](const File& file) { return objectMatch(file, &isProton, {"entries", "version"}); },
+        [](const File& file) { return protonEncrypted(file.json.object()); },
+        [](const File& file, const QString& password) { return readProton(file.json.object(), password); },
+    };
+    return format;
 }
 
 }  // namespace KeldrinCore::BackupFormats

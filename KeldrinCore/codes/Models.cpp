@@ -69,6 +69,18 @@ OtpAlgorithm effective(OtpAlgorithm algorithm)
     return OtpAlgorithm::sha1;
 }
 
+std::optional<OtpAlgorithm> Computed::algorithmNamed(const QString& name)
+{
+    const QString key = name.toUpper().remove(u'-');
+    if (key.isEmpty() || key == QStringLiteral("SHA1"))
+        return OtpAlgorithm::sha1;
+    if (key == QStringLiteral("SHA256"))
+        return OtpAlgorithm::sha256;
+    if (key == QStringLiteral("SHA512"))
+        return OtpAlgorithm::sha512;
+    return std::nullopt;
+}
+
 DecodingError::DecodingError(QString reason)
     : m_reason(std::move(reason)), m_what(m_reason.toStdString())
 {

@@ -35,6 +35,20 @@ QString displayName(OtpAlgorithm algorithm);
 // The hash codes are really computed with: MD5 and unspecified fall back to SHA-1.
 OtpAlgorithm effective(OtpAlgorithm algorithm);
 
+// What Keldrin computes: counter (HOTP) and time (TOTP) codes, HMAC over SHA-1, SHA-256 or
+// SHA-512. Steam, mOTP and Yandex codes follow rules of their own and are not computed.
+//
+// MD5 is taken by where it comes from. A link follows the link rules wherever it comes in: its
+// MD5 is kept as written and computed with SHA-1, like an algorithm left unspecified, so the
+// same link gives the same account from the link field, a QR code or a transfer code. A backup
+// entry states what its own app computed with: that app made MD5 codes with MD5, SHA-1 would
+// show wrong ones, so such an entry is refused with its reason.
+namespace Computed {
+// The algorithm a file names ("SHA1", "sha-256"; empty means SHA-1) when codes are computed with
+// it; none otherwise ("MD5", "SHA224").
+std::optional<OtpAlgorithm> algorithmNamed(const QString& name);
+}  // namespace Computed
+
 // Raised when a stored account object is not exactly the ten-key form.
 class DecodingError : public std::exception {
 public:

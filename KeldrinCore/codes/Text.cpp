@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
 namespace KeldrinCore::Text {
@@ -42,6 +43,23 @@ qsizetype characterCount(const QString& text)
     while (finder.toNextBoundary() >= 0)
         ++count;
     return count;
+}
+
+qsizetype codePointCount(const QString& text)
+{
+    qsizetype count = 0;
+    for (const QChar c : text)
+        count += c.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
+std::optional<QString> fromUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 QString dropCharacters(const QString& text, qsizetype count)

@@ -15,6 +15,8 @@ QString ImportError::errorDescription() const
         return QStringLiteral("此备份已加密，请输入密码");
     case wrongPassword:
         return QStringLiteral("密码不正确，请重试");
+    case wrongPasswordOrDamaged:
+        return QStringLiteral("密码不正确，或文件已损坏");
     case decodeFailed:
         break;
     }
@@ -34,6 +36,8 @@ const char* ImportError::what() const noexcept
         return "passwordRequired";
     case wrongPassword:
         return "wrongPassword";
+    case wrongPasswordOrDamaged:
+        return "wrongPasswordOrDamaged";
     case decodeFailed:
         break;
     }

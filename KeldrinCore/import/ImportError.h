@@ -8,7 +8,11 @@ namespace KeldrinCore {
 
 class ImportError : public std::exception {
 public:
-    enum Kind { unsupported, missingSecret, badBase32, decodeFailed, passwordRequired, wrongPassword };
+    // wrongPassword where a file proves the password wrong (a key check of its own);
+    // wrongPasswordOrDamaged where one authenticated cipher seals everything, so a wrong key and a
+    // damaged file fail alike.
+    enum Kind { unsupported, missingSecret, badBase32, decodeFailed, passwordRequired, wrongPassword,
+                wrongPasswordOrDamaged };
 
     explicit ImportError(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }

@@ -1,6 +1,6 @@
 #include "LinkUri.h"
 
-#include <QStringDecoder>
+#include <KeldrinCore/Text.h>
 
 namespace KeldrinCore {
 
@@ -71,11 +71,7 @@ std::optional<QString> percentDecoded(const QString& text)
         bytes.append(QStringView(text).mid(i, next - i).toUtf8());
         i = next;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
+    return Text::fromUtf8(bytes);
 }
 
 std::optional<LinkUri> LinkUri::parse(const QString& text)

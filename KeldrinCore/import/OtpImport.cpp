@@ -1,12 +1,12 @@
 #include "OtpImport.h"
 
 #include <KeldrinCore/Base32.h>
+#include <KeldrinCore/Base64.h>
 #include "LinkUri.h"
 #include "ProtoReader.h"
 #include <KeldrinCore/Text.h>
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -24,24 +24,9 @@ Account newAccount(const QString& issuer, const QString& label, const QString& s
     return Account(QUuid::createUuid(), issuer, label, secret, algorithm, digits, period, type, counter, Date::now());
 }
 
-// Standard alphabet, padded to a multiple of four; Qt alone would accept missing padding.
-std::optional<QByteArray> strictBase64(const QString& text)
-{
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
-        QStringLiteral("(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?")));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
-}
-
 QString utf8OrEmpty(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? QString() : text;
+    return Text::fromUtf8(bytes).value_or(QString());
 }
 
 OtpAlgorithm algorithmFromCode(qint64 code)
@@ -191,7 +176,7 @@ MigrationResult parseMigration(const QString& text)
     const auto* data = uri ? uri->firstItem(QStringLiteral("data")) : nullptr;
     if (!data || !data->value)
         throw ImportError(ImportError::decodeFailed);
-    const auto bytes = strictBase64(*data->value);
+    const auto bytes = Base64::decode(*data->value, Base64::Padding::required);
     if (!bytes)
         throw ImportError(ImportError::decodeFailed);
 

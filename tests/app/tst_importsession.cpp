@@ -444,6 +444,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no backup") << QStringLiteral("not-a-backup.json") << QString() << BackupImport::unsupportedText;
         QTest::newRow("an image") << QStringLiteral("big.png") << QString() << BackupImport::unsupportedText;
+        // Binary but no ciphertext: no password is asked.
+        QTest::newRow("zeros") << QStringLiteral("zeros.bin") << QString() << BackupImport::unsupportedText;
+        QTest::newRow("Latin-1 text") << QStringLiteral("notes-latin1.txt") << QString() << BackupImport::unsupportedText;
         QTest::newRow("truncated JSON") << QStringLiteral("aegis-encrypted-truncated.json") << QString()
                                         << BackupImport::damagedText;
         QTest::newRow("tag mismatch") << QStringLiteral("aegis-tampered.json") << backupPassword << BackupImport::damagedText;
@@ -483,6 +486,14 @@ private slots:
         QCOMPARE(sheet.session.errorText(), message);
         QVERIFY(backup.names().isEmpty());
         QCOMPARE(sheet.fixture.state.accounts().size(), 0);
+    }
+
+    // The drop zone's line comes from the core's list of formats.
+    void formatsTextNamesEveryFormat()
+    {
+        QCOMPARE(BackupImport::formatsText(),
+                 QStringLiteral("支持 Aegis、2FAS、andOTP、FreeOTP+、Bitwarden、Ente Auth、Proton Authenticator、"
+                                "Authenticator Pro 的备份和 otpauth 链接列表"));
     }
 
     void droppedBackupOpensOnItsTab()

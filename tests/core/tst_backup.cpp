@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringEncoder>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace KeldrinCore;
 
@@ -77,6 +81,36 @@ QJsonObject comparable(QJsonObject expected)
     return expected;
 }
 
+// A skipped entry's reason in the fixture's words.
+QString reasonName(const SkippedEntry& entry)
+{
+    switch (entry.reason) {
+    case SkippedEntry::Reason::foreignKind:
+        return entry.detail.toLower();
+    case SkippedEntry::Reason::algorithm:
+        return QStringLiteral("algorithm");
+    case SkippedEntry::Reason::digits:
+        return QStringLiteral("digits");
+    case SkippedEntry::Reason::badBase32:
+        return QStringLiteral("secret");
+    case SkippedEntry::Reason::missingSecret:
+        return QStringLiteral("noSecret");
+    default:
+        return QString::number(int(entry.reason));
+    }
+}
+
+ImportError::Kind errorNamed(const QString& name)
+{
+    static const QHash<QString, ImportError::Kind> kinds = {
+        {QStringLiteral("unsupported"), ImportError::unsupported},
+        {QStringLiteral("decodeFailed"), ImportError::decodeFailed},
+        {QStringLiteral("wrongPassword"), ImportError::wrongPassword},
+        {QStringLiteral("wrongPasswordOrDamaged"), ImportError::wrongPasswordOrDamaged},
+    };
+    return kinds.value(name, ImportError::Kind(-1));
+}
+
 ImportError::Kind readError(const QByteArray& data, const QString& password = {})
 {
     try {
@@ -114,9 +148,11 @@ private slots:
             const QString error = expected.value(QStringLiteral("error")).toString();
             const QString password = expected.value(QStringLiteral("password")).toString();
             const ImportError::Kind kind = readError(data, password);
-            QCOMPARE(kind, error == QStringLiteral("unsupported") ? ImportError::unsupported : ImportError::decodeFailed);
+            QCOMPARE(kind, errorNamed(error));
             if (error == QStringLiteral("unsupported"))
                 QVERIFY(!Backup::detect(data));
+            else
+                QCOMPARE(Backup::detect(data), formatNamed(expected.value(QStringLiteral("format")).toString()));
             return;
         }
 
@@ -124,11 +160,18 @@ private slots:
         QVERIFY(format);
         QCOMPARE(Backup::detect(data), format);
         const bool encrypted = expected.value(QStringLiteral("encrypted")).toBool();
+        // The chooser's filter offers the file: its format lists the ending it came with.
+        const auto info = std::find_if(Backup::formats().begin(), Backup::formats().end(),
+                                       [&](const BackupFormatInfo& candidate) { return candidate.format == *format; });
+        QVERIFY(info != Backup::formats().end());
+        QVERIFY2(info->extensions.contains(QFileInfo(file).suffix()), qPrintable(file));
+        QVERIFY(!encrypted || info->mayBeEncrypted);
         QCOMPARE(Backup::isEncrypted(data), encrypted);
         const QString password = expected.value(QStringLiteral("password")).toString();
         if (encrypted) {
             QCOMPARE(readError(data), ImportError::passwordRequired);
-            QCOMPARE(readError(data, password + QStringLiteral("x")), ImportError::wrongPassword);
+            QCOMPARE(readError(data, password + QStringLiteral("x")),
+                     errorNamed(expected.value(QStringLiteral("wrongPassword")).toString()));
         }
 
         const BackupContents contents = Backup::read(data, password);
@@ -149,6 +192,10 @@ private slots:
                          && line.contains(who.value(QStringLiteral("label")).toString()),
                      qPrintable(line));
             QVERIFY2(line.contains(QStringLiteral("：")) && !line.endsWith(QStringLiteral("：")), qPrintable(line));
+            // The worded list is the structured one in words, entry for entry.
+            QCOMPARE(contents.skippedEntries.size(), contents.skipped.size());
+            QCOMPARE(line, contents.skippedEntries[i].text());
+            QCOMPARE(reasonName(contents.skippedEntries[i]), who.value(QStringLiteral("reason")).toString());
         }
     }
 
@@ -162,6 +209,8 @@ private slots:
         QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde", 33);
         QTest::newRow("PDF") << QByteArray("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
         QTest::newRow("too short to be sealed") << QByteArray("\x01\x02\x03\xff", 4);
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("UTF-16 text") << QByteArray(utf16(QStringLiteral("备忘：银行的恢复码放在抽屉里。Notes, nothing more.")));
         QTest::newRow("password-protected Bitwarden")
             << QByteArray(R"({"encrypted":true,"passwordProtected":true,"salt":"x","data":"2.a|b|c","items":[]})");
     }
@@ -171,6 +220,24 @@ private slots:
         QVERIFY(!Backup::detect(data));
         QCOMPARE(readError(data), ImportError::unsupported);
         QVERIFY_THROWS_EXCEPTION(ImportError, Backup::isEncrypted(data));
+    }
+
+    // One entry a format, named as the sheet names it.
+    void formatsAreListedOnce()
+    {
+        QList<BackupFormat> seen;
+        QStringList names;
+        for (const BackupFormatInfo& info : Backup::formats()) {
+            QVERIFY(!seen.contains(info.format));
+            seen.append(info.format);
+            QCOMPARE(Backup::formatName(info.format), info.name);
+            QVERIFY(!info.extensions.isEmpty());
+            names.append(info.name);
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Aegis"), QStringLiteral("2FAS"), QStringLiteral("andOTP"),
+                                     QStringLiteral("FreeOTP+"), QStringLiteral("Bitwarden"), QStringLiteral("Ente Auth"),
+                                     QStringLiteral("Proton Authenticator"), QStringLiteral("Authenticator Pro"),
+                                     QStringLiteral("otpauth 链接")}));
     }
 
     void oversizedFileIsRefused()

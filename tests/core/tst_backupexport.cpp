@@ -220,6 +220,41 @@ private slots:
         QVERIFY(Backup::exportAegis(accounts, password) != file);
     }
 
+    // Keldrin's own vault comes back field for field, whatever the names hold; another app's
+    // vault still reads by the link rules (the fixtures' "Example:carol").
+    void aegisRoundTripIsExact_data()
+    {
+        QTest::addColumn<Account>("account");
+        QTest::newRow("issuer repeated in the label")
+            << totp(QStringLiteral("GitHub"), QStringLiteral("GitHub:carol"), QStringLiteral("JBSWY3DPEHPK3PXP"));
+        QTest::newRow("colon, no issuer")
+            << totp(QString(), QStringLiteral("team:alice"), QStringLiteral("JBSWY3DP"), OtpAlgorithm::sha256, 8, 60);
+        QTest::newRow("Chinese with a full-width colon")
+            << totp(QStringLiteral("示例公司"), QStringLiteral("示例公司：张三"), QStringLiteral("GEZDGNBVGY3TQOJQ"),
+                    OtpAlgorithm::sha512, 7, 45);
+        QTest::newRow("ampersand and equals")
+            << totp(QStringLiteral("A&B"), QStringLiteral("A&B:x&y=z"), QStringLiteral("MFRGGZDF"));
+        QTest::newRow("percent escapes left alone")
+            << hotp(QStringLiteral("100%"), QStringLiteral("50%20off:%3A"), QStringLiteral("MFRGGZDFMZTWQ2LK"), 41);
+        QTest::newRow("empty issuer, label with the issuer's shape")
+            << hotp(QString(), QStringLiteral("Bank:"), QStringLiteral("GEZDGNBV"), 0);
+    }
+    void aegisRoundTripIsExact()
+    {
+        QFETCH(Account, account);
+        const BackupContents contents = Backup::read(Backup::exportAegis({account}, password), password);
+        QCOMPARE(contents.accounts.size(), 1);
+        const Account& back = contents.accounts.first();
+        QCOMPARE(back.issuer, account.issuer);
+        QCOMPARE(back.label, account.label);
+        QCOMPARE(back.secret, account.secret);
+        QCOMPARE(back.algorithm, account.algorithm);
+        QCOMPARE(back.digits, account.digits);
+        QCOMPARE(back.period, account.period);
+        QCOMPARE(back.type, account.type);
+        QCOMPARE(back.counter, account.counter);
+    }
+
     void migrationImportsAsBatch_data() { addCases(); }
     void migrationImportsAsBatch()
     {

@@ -721,7 +721,7 @@ TestCase {
         openSheet(ImportTab.Backup)
         mouseClick(find("chooseBackup"))
         compare(Fixture.portalRequest(),
-                "OpenFile title=选择备份文件 multiple=false filters=备份文件:glob *.json,glob *.2fas,glob *.txt,glob *.bin,glob *.aes,glob *.authpro;所有文件:glob *")
+                "OpenFile title=选择备份文件 multiple=false filters=备份文件:glob *.json,glob *.2fas,glob *.aes,glob *.txt,glob *.bin,glob *.authpro;所有文件:glob *")
         tryVerify(() => find("backupContent").backup.stage === BackupImport.Preview, 10000)
         compare(find("backupFile").text, "andOTP 备份 · andotp-plain.json")
         Fixture.stopPortal()

@@ -116,7 +116,6 @@ Column {
         width: parent.width
         backup: tab.backup
         choosing: chooser.open
-        formatsText: tab.backup.formatsText
         onImportRequested: tab.session.importBackup()
         onChooseRequested: chooser.choose()
     }

@@ -86,19 +86,23 @@ QStringList BackupImport::names() const
 QStringList BackupImport::notes() const
 {
     QStringList notes;
-    if (m_contents) {
-        for (const Account& account : m_contents->accounts)
-            notes.append(m_presence && m_presence(account) ? presentNote : QString());
-    }
+    for (const bool present : m_present)
+        notes.append(present ? presentNote : QString());
     return notes;
 }
 
 int BackupImport::newCount() const
 {
+    return int(m_present.count(false));
+}
+
+void BackupImport::notePresence()
+{
+    m_present.clear();
     if (!m_contents)
-        return 0;
-    return int(std::count_if(m_contents->accounts.cbegin(), m_contents->accounts.cend(),
-                             [this](const Account& account) { return !m_presence || !m_presence(account); }));
+        return;
+    for (const Account& account : std::as_const(m_contents->accounts))
+        m_present.append(m_presence && m_presence(account));
 }
 
 bool BackupImport::isBackup(const QByteArray& data)
@@ -112,6 +116,7 @@ void BackupImport::reset()
     if (m_contents)
         wipeSecrets(m_contents->accounts);
     m_contents.reset();
+    m_present.clear();
     m_format.reset();
     m_sealed.clear();
     m_fileName.clear();
@@ -256,6 +261,7 @@ void BackupImport::finish(Outcome outcome)
     }
     m_sealed.clear();
     m_contents = std::move(outcome.contents);
+    notePresence();
     setStage(Preview);
 }
 
@@ -263,10 +269,13 @@ QList<Account> BackupImport::take(int* present)
 {
     QList<Account> accounts;
     QList<Account> held;
+    // Asked again: the list may have changed while the preview showed.
+    notePresence();
     if (m_contents) {
-        for (Account& account : m_contents->accounts)
-            (m_presence && m_presence(account) ? held : accounts).append(std::move(account));
+        for (qsizetype i = 0; i < m_contents->accounts.size(); ++i)
+            (m_present.at(i) ? held : accounts).append(std::move(m_contents->accounts[i]));
     }
+    m_present.clear();
     if (present)
         *present = int(held.size());
     wipeSecrets(held);  // only this tab had them

@@ -90,6 +90,8 @@ private:
     void finish(Outcome outcome);
     void reset();
     void setStage(Stage stage);
+    // Asks, once for each account shown, whether the list holds it.
+    void notePresence();
 
     Stage m_stage = Idle;
     QString m_fileName;
@@ -97,6 +99,7 @@ private:
     std::optional<KeldrinCore::BackupContents> m_contents;
     std::optional<KeldrinCore::BackupFormat> m_format;
     Presence m_presence;
+    QList<bool> m_present;  // beside each account shown: in the list already
     quint64 m_generation = 0;
     int m_running = 0;
 };

@@ -1,7 +1,8 @@
 import QtQuick
 import Keldrin
 
-// The keyboard focus ring around a control, drawn just outside it.
+// The keyboard focus ring around a control, drawn just outside it, in the accent's text colour:
+// at least 3 : 1 against whatever the control sits on.
 Rectangle {
     property Item target: parent
     property real targetRadius: 0
@@ -10,6 +11,6 @@ Rectangle {
     radius: targetRadius + 3
     color: "transparent"
     border.width: 2
-    border.color: Theme.accentTint(0.6)
+    border.color: Theme.focusRing
     visible: target.activeFocus
 }

@@ -7,7 +7,9 @@ Text {
     id: text
     property bool alert: false
     Accessible.role: alert ? Accessible.AlertMessage : Accessible.StaticText
-    Accessible.name: text.text
+    // Without the invisible joiners that keep a line's tail together (TextWrap): a screen reader
+    // would read them out.
+    Accessible.name: text.text.replace(/\u2060/g, "")
     // Behind the lock screen, the sheet or an alert: out of reach.
     Accessible.ignored: !enabled
     function announce() {

@@ -42,6 +42,9 @@ QtObject {
     readonly property color canvas: dark ? (Desktop.dark ? Desktop.windowColor : "#242426")
                                          : (Desktop.dark ? "#ececec" : Desktop.windowColor)
 
+    // The keyboard's focus ring.
+    readonly property color focusRing: accentText
+
     // White text and icons on the accent and on `destructiveFill`, and the accent while pressed.
     readonly property color labelOnAccent: "white"
     readonly property color accentPressed: Qt.darker(accent, 1.15)
@@ -57,7 +60,8 @@ QtObject {
 
     // Label colours in decreasing emphasis. Every text a person must read is at least 4.5 : 1 on
     // the canvas, a card or a faint fill, so even the quietest label keeps that; only
-    // placeholders and disabled text are fainter.
+    // placeholders and disabled text are fainter. A placeholder that is its field's only label
+    // (the search) takes `tertiary`.
     readonly property color primary: dark ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(0, 0, 0, 0.85)
     readonly property color secondary: dark ? Qt.rgba(1, 1, 1, 0.68) : Qt.rgba(0, 0, 0, 0.66)
     readonly property color tertiary: dark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.6)

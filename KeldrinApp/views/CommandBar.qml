@@ -50,7 +50,8 @@ Item {
                 leftPadding: 0
                 rightPadding: 0
                 placeholderText: "搜索"
-                placeholderTextColor: Theme.placeholder
+                // The field's only visible label: as readable as any text.
+                placeholderTextColor: Theme.tertiary
                 color: Theme.primary
                 font.pointSize: Theme.pt(12)
                 background: null
@@ -80,18 +81,23 @@ Item {
                 color: Theme.tertiary
                 Accessible.role: Accessible.Button
                 Accessible.name: "清除"
-                Accessible.onPressAction: AppState.searchQuery = ""
+                Accessible.onPressAction: clear.clearSearch()
                 Accessible.ignored: !enabled || !visible
                 activeFocusOnTab: true
-                Keys.onSpacePressed: AppState.searchQuery = ""
-                Keys.onReturnPressed: AppState.searchQuery = ""
+                // The search goes, and the keyboard stays where the next search is typed.
+                function clearSearch() {
+                    AppState.searchQuery = ""
+                    searchField.forceActiveFocus()
+                }
+                Keys.onSpacePressed: clearSearch()
+                Keys.onReturnPressed: clearSearch()
                 FocusRing { targetRadius: 7 }
                 MouseArea {
                     id: clearArea
                     anchors.fill: parent
                     anchors.margins: -4
                     hoverEnabled: true
-                    onClicked: AppState.searchQuery = ""
+                    onClicked: clear.clearSearch()
                 }
                 HelpTip { shown: clearArea.containsMouse; text: "清除" }
             }

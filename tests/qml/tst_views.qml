@@ -202,6 +202,13 @@ TestCase {
         compare(AppState.searchQuery, "")
         verify(!clear.visible)
         tryCompare(find("accountList"), "count", 4, 1000)
+        // From the keyboard too, and the keyboard lands back in the field.
+        keyClick(Qt.Key_Z)
+        verify(clear.visible)
+        clear.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(AppState.searchQuery, "")
+        verify(find("searchField").activeFocus, "the search field has the keyboard after 清除")
 
         // Locking from the keyboard, even with the focus in the search field, hides the footer and disables the commands.
         verify(find("searchField").activeFocus)
@@ -1012,6 +1019,7 @@ TestCase {
             tryVerify(() => find("deleteDialog").opened)
             const message = findChild(find("deleteDialog").contentItem, "alertMessage")
             const text = message.text.replace(/\u2060/g, "")
+            compare(Fixture.accessibleName(message), text, "no invisible joiner reaches a screen reader")
             verify(text.endsWith("删除后需要重新导入才能恢复。"))
             const lastLine = Fixture.lastLine(message.text, message.font, message.width).replace(/\u2060/g, "")
             verify(lastLine.length >= 4, r + ": last line \"" + lastLine + "\"")
@@ -1607,6 +1615,15 @@ TestCase {
         verify(ratioOnCard(Theme.primary) > ratioOnCard(Theme.secondary))
         verify(ratioOnCard(Theme.secondary) > ratioOnCard(Theme.tertiary))
         verify(ratioOnCard(Theme.placeholder) < 4.5)
+        // Where the placeholder is the field's only label, it reads like any text.
+        open("list")
+        const search = find("searchField")
+        verify(contrast(on(search.placeholderTextColor, grounds.field), grounds.field) >= 4.5, "search placeholder")
+        // The focus ring stands out from everything a focused control sits on.
+        for (const g in grounds) {
+            const ratio = contrast(on(Theme.focusRing, grounds[g]), grounds[g])
+            verify(ratio >= 3, "focus ring on " + g + ": " + ratio.toFixed(2))
+        }
         const pairs = [
             ["error banner", Theme.redText, over(Theme.red, 0.08, canvas)],
             ["delete item", Theme.redText, Theme.popover],

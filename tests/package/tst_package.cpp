@@ -25,6 +25,12 @@ Run run(const QString& program, const QStringList& arguments, int timeoutMs = 12
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // Nothing here authenticates: the test session's PAM stand-in stays out of the build, whose
+    // thousands of processes would each set up (and may collide on) a configuration of its own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    environment.remove(QStringLiteral("PAM_WRAPPER"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Run result;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
@@ -64,7 +70,7 @@ private slots:
     {
         const Run build = run(QStringLiteral(KELDRIN_SOURCE_DIR "/scripts/package"),
                               {QStringLiteral("-DKELDRIN_APP_ID=") + appId}, 20 * 60 * 1000);
-        QVERIFY2(build.status == 0, qPrintable(build.out));
+        QVERIFY2(build.status == 0, qPrintable(build.out.right(900)));  // the end says why
         const QStringList debs = QDir(QStringLiteral(KELDRIN_SOURCE_DIR "/build/package"))
                                      .entryList({QStringLiteral("keldrin_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);

@@ -27,7 +27,7 @@ struct BackupEntry {
     std::optional<qint64> period;     // none: 30
     OtpType type = OtpType::totp;
     qint64 counter = 0;
-    // The file's name for a kind of code Keldrin cannot compute ("Steam", "mOTP"…); empty otherwise.
+    // The file's name for a kind of code Keldrin cannot compute ("mOTP", "Yandex"); empty otherwise.
     QString foreignKind;
     // Issuer and name as they stand, not split by the rules of a link's path: Keldrin's own files.
     bool exactNames = false;

@@ -218,12 +218,15 @@ bool ImportSession::manualAddable(const QString& secret)
 }
 
 void ImportSession::addManual(const QString& issuer, const QString& accountName, const QString& secret, int digits,
-                              int period)
+                              int period, const QString& kind)
 {
     setErrorText(QString());
+    const OtpType type = kind == QStringLiteral("steam") ? OtpType::steam
+        : kind == QStringLiteral("hotp")                  ? OtpType::hotp
+                                                          : OtpType::totp;
     Account account;
     try {
-        account = OtpImport::manual(issuer, accountName, secret, digits, period);
+        account = OtpImport::manual(issuer, accountName, secret, digits, period, type);
     } catch (const ImportError& error) {
         setErrorText(error.errorDescription());
         return;

@@ -72,8 +72,9 @@ public:
 
     // The manual tab: the add button needs a secret with more than blanks and tabs.
     Q_INVOKABLE static bool manualAddable(const QString& secret);
+    // `kind` is "totp", "hotp" or "steam"; Steam's digits and period are its own.
     Q_INVOKABLE void addManual(const QString& issuer, const QString& accountName, const QString& secret,
-                               int digits, int period);
+                               int digits, int period, const QString& kind = QStringLiteral("totp"));
 
     // Image files chosen in the file dialog: each read and decoded in turn, results in order.
     Q_INVOKABLE void ingestImageFiles(const QList<QUrl>& files);

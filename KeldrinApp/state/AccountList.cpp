@@ -56,6 +56,9 @@ QStringView unpadded(const QString& secret)
 
 bool sameCodes(const Account& a, const Account& b)
 {
+    // Steam's codes depend on the key alone.
+    if (a.isSteam() || b.isSteam())
+        return a.isSteam() == b.isSteam() && unpadded(a.secret) == unpadded(b.secret);
     if (a.isCounterBased() != b.isCounterBased() || effective(a.algorithm) != effective(b.algorithm)
         || a.digits != b.digits || unpadded(a.secret) != unpadded(b.secret))
         return false;

@@ -38,6 +38,8 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const
         return account.type == OtpType::hotp;
     case CounterRole:
         return account.counter;
+    case SteamRole:
+        return account.isSteam();
     case AccountRole:
         return QVariant::fromValue(account);
     default:
@@ -71,6 +73,7 @@ QHash<int, QByteArray> AccountListModel::roleNames() const
         {DigitsRole, "digits"},
         {PeriodRole, "period"},
         {CounterBasedRole, "counterBased"},
+        {SteamRole, "steam"},
         {CounterRole, "counter"},
         {CodeRole, "code"},
         {FormattedCodeRole, "formattedCode"},

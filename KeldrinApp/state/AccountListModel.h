@@ -28,6 +28,7 @@ public:
         StepRole,          // the period the code was computed with
         UnsupportedRole,
         AccountRole,
+        SteamRole,         // five characters to be read one by one
     };
     Q_ENUM(Role)
 

@@ -14,6 +14,7 @@ Item {
     readonly property string label: model.label
     readonly property string displayName: model.displayName
     readonly property bool counterBased: model.counterBased
+    readonly property bool steam: model.steam
     readonly property string code: model.code
     readonly property string formattedCode: model.formattedCode
     readonly property int remaining: model.remaining
@@ -94,7 +95,9 @@ Item {
         Behavior on border.color { ColorAnimation { duration: row.feedbackDuration; easing.type: Easing.OutQuad } }
 
         Accessible.role: Accessible.Button
-        Accessible.name: row.displayName + "，验证码 " + (row.unsupported ? row.formattedCode : row.code)
+        // Steam's letters spelled one by one, not read as a word.
+        Accessible.name: row.displayName + "，验证码 "
+                         + (row.unsupported ? row.formattedCode : row.steam ? row.code.split("").join(" ") : row.code)
         Accessible.description: row.counterBased ? "点按复制；按加号生成下一个" : "点按复制"
         Accessible.onPressAction: row.copyCode()
         Accessible.ignored: !enabled

@@ -6,11 +6,13 @@ import Keldrin
 // Lines marked `qmllint disable type` call Qt.callLater, which Qt 6.4's qmllint takes for a
 // property that may not be a method.
 
-// One time-based account typed in by hand.
+// One account typed in by hand: time-based unless the advanced options say otherwise.
 Column {
     id: tab
     required property ImportSession session
     property bool showAdvanced: false
+    // "totp", "hotp" or "steam"; Steam fixes its digits, period and hash, so they are not offered.
+    property string kind: "totp"
     property int digits: 6
     property int period: 30
     spacing: 9
@@ -23,7 +25,7 @@ Column {
 
     function add() {
         if (tab.session.manualAddable(secret.text))
-            tab.session.addManual(issuer.text, account.text, secret.text, tab.digits, tab.period)
+            tab.session.addManual(issuer.text, account.text, secret.text, tab.digits, tab.period, tab.kind)
     }
 
     ImportField { id: issuer; objectName: "issuerField"; width: parent.width; label: "服务商"; placeholder: "例如 GitHub"; onAccepted: tab.add(); onTextChanged: tab.session.clearError() }
@@ -75,24 +77,41 @@ Column {
             }
             TapHandler { onTapped: tab.showAdvanced = !tab.showAdvanced }
         }
-        Row {
+        // The kind on a line of its own: beside the digits and period it would not fit a narrow window.
+        Column {
             id: advancedOptions
             visible: tab.showAdvanced
             topPadding: 8
-            spacing: 12
+            spacing: 8
             SegmentedChoice {
-                objectName: "digitsChoice"
-                caption: "位数"
-                options: [6, 8]
-                value: tab.digits
-                onChosen: (v) => tab.digits = v
+                objectName: "kindChoice"
+                caption: "类型"
+                options: [{ value: "totp", text: "TOTP" }, { value: "hotp", text: "HOTP" },
+                          { value: "steam", text: "Steam" }]
+                valueRole: "value"
+                textRole: "text"
+                segmentPrefix: "kind"
+                value: tab.kind
+                onChosen: (v) => tab.kind = v
             }
-            SegmentedChoice {
-                objectName: "periodChoice"
-                caption: "周期（秒）"
-                options: [30, 60]
-                value: tab.period
-                onChosen: (v) => tab.period = v
+            Row {
+                spacing: 12
+                SegmentedChoice {
+                    objectName: "digitsChoice"
+                    visible: tab.kind !== "steam"
+                    caption: "位数"
+                    options: [6, 8]
+                    value: tab.digits
+                    onChosen: (v) => tab.digits = v
+                }
+                SegmentedChoice {
+                    objectName: "periodChoice"
+                    visible: tab.kind === "totp"
+                    caption: "周期（秒）"
+                    options: [30, 60]
+                    value: tab.period
+                    onChosen: (v) => tab.period = v
+                }
             }
         }
     }

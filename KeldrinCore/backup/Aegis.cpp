@@ -98,7 +98,7 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry, bool ownFil
             return collector.skipUnreadable(issuer, name);
         draft.counter = *counter;
     } else if (type == QStringLiteral("steam")) {
-        draft.foreignKind = ForeignKinds::steam;
+        draft.type = OtpType::steam;
     } else if (type == QStringLiteral("motp")) {
         draft.foreignKind = ForeignKinds::motp;
     } else if (type == QStringLiteral("yandex")) {

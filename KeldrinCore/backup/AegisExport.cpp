@@ -35,17 +35,18 @@ QJsonObject sealParams(const QByteArray& nonce, const QByteArray& tag)
 QJsonObject entry(const Account& account)
 {
     const bool hotp = account.type == OtpType::hotp;
+    const bool steam = account.type == OtpType::steam;
     QJsonObject info{
         {QStringLiteral("secret"), ExportFields::secret(account.secret)},
-        {QStringLiteral("algo"), ExportFields::algorithmName(account.algorithm)},
-        {QStringLiteral("digits"), account.digits},
+        {QStringLiteral("algo"), ExportFields::algorithmName(steam ? Steam::algorithm : account.algorithm)},
+        {QStringLiteral("digits"), steam ? Steam::digits : account.digits},
     };
     if (hotp)
         info.insert(QStringLiteral("counter"), account.counter);
     else
-        info.insert(QStringLiteral("period"), account.period);
+        info.insert(QStringLiteral("period"), steam ? Steam::period : account.period);
     return QJsonObject{
-        {QStringLiteral("type"), hotp ? QStringLiteral("hotp") : QStringLiteral("totp")},
+        {QStringLiteral("type"), ExportFields::typeName(account.type)},
         {QStringLiteral("uuid"), uuidText(account.id)},
         {QStringLiteral("name"), account.label},
         {QStringLiteral("issuer"), account.issuer},

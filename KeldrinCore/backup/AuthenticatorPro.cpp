@@ -90,7 +90,7 @@ void readAuthenticator(BackupCollector& collector, const QJsonObject& entry)
         draft.foreignKind = ForeignKinds::motp;
         break;
     case 4:
-        draft.foreignKind = ForeignKinds::steam;
+        draft.type = OtpType::steam;
         break;
     case 5:
         draft.foreignKind = ForeignKinds::yandex;

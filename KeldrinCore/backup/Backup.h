@@ -20,7 +20,7 @@ struct SkippedEntry {
     enum class Reason {
         unreadable,     // its fields cannot be read at all
         unknownKind,    // a kind of code no app Keldrin reads names
-        foreignKind,    // a kind Keldrin does not compute: `detail` is its name ("Steam")
+        foreignKind,    // a kind Keldrin does not compute: `detail` is its name ("mOTP")
         algorithm,      // an algorithm Keldrin does not compute: `detail` is the file's name for it
         digits,         // `detail`: the number of digits
         period,         // `detail`: the period in seconds

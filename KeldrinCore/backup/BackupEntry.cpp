@@ -76,7 +76,7 @@ bool BackupEntry::setKindNamed(const QString& kind, const QJsonValue& counterVal
         type = OtpType::hotp;
         counter = BackupJson::integer(counterValue).value_or(0);
     } else if (key == QStringLiteral("STEAM")) {
-        foreignKind = ForeignKinds::steam;
+        type = OtpType::steam;
     } else if (key == QStringLiteral("MOTP")) {
         foreignKind = ForeignKinds::motp;
     } else {
@@ -178,12 +178,15 @@ void BackupCollector::add(const BackupEntry& entry)
     const auto [issuer, label] = entry.exactNames ? std::pair(entry.issuer, entry.name)
                                                   : issuerAndLabel(entry.issuer, entry.name);
     const bool hotp = entry.type == OtpType::hotp;
-    Account account(QUuid::createUuid(), issuer, label, entry.secret, algorithm.value_or(OtpAlgorithm::sha1),
-                    entry.digits.value_or(6), hotp ? 30 : entry.period.value_or(30), entry.type,
+    const bool steam = entry.type == OtpType::steam;
+    Account account(QUuid::createUuid(), issuer, label, entry.secret,
+                    steam ? Steam::algorithm : algorithm.value_or(OtpAlgorithm::sha1),
+                    steam ? Steam::digits : entry.digits.value_or(6),
+                    steam ? Steam::period : hotp ? 30 : entry.period.value_or(30), entry.type,
                     hotp ? entry.counter : 0, Date::now());
     if (const auto why = problem(account))
         return skip(entry.issuer, entry.name, why->first, why->second);
-    if (!algorithm)
+    if (!algorithm && !steam)
         return skip(entry.issuer, entry.name, Reason::algorithm, entry.algorithm);
     m_contents.accounts.append(std::move(account));
 }
@@ -203,13 +206,11 @@ void BackupCollector::addLink(const QString& link, const QString& issuer, const 
     const QString shownName = path.isEmpty() ? name : path;
 
     const QString host = Text::lower(uri->host.value_or(QString()));
-    if (host == QStringLiteral("steam") || linkItem(*uri, QStringLiteral("encoder")) == QStringLiteral("steam"))
-        return skip(shownIssuer, shownName, Reason::foreignKind, ForeignKinds::steam);
     if (host == QStringLiteral("motp"))
         return skip(shownIssuer, shownName, Reason::foreignKind, ForeignKinds::motp);
     if (host == QStringLiteral("yandex"))
         return skip(shownIssuer, shownName, Reason::foreignKind, ForeignKinds::yandex);
-    if (host != QStringLiteral("totp") && host != QStringLiteral("hotp"))
+    if (host != QStringLiteral("totp") && host != QStringLiteral("hotp") && host != QStringLiteral("steam"))
         return skipUnknownKind(shownIssuer, shownName);
 
     Account account;
@@ -227,6 +228,12 @@ void BackupCollector::addLink(const QString& link, const QString& issuer, const 
         account.type = OtpType::hotp;
         account.counter = counter.value_or(0);
     }
+    if (account.type != OtpType::steam && host == QStringLiteral("steam")) {
+        account.type = OtpType::steam;
+        account.algorithm = Steam::algorithm;
+        account.digits = Steam::digits;
+        account.period = Steam::period;
+    }
     if (account.issuer.isEmpty() && !issuer.isEmpty())
         std::tie(account.issuer, account.label) = issuerAndLabel(issuer, account.label);
     // Ente writes the issuer into the path twice ("Example:Example:carol").
@@ -240,6 +247,8 @@ void BackupCollector::addLink(const QString& link, const QString& issuer, const 
     const auto algorithm = Computed::algorithmNamed(algorithmName);
     if (const auto why = problem(account))
         return skip(account.issuer, account.label, why->first, why->second);
+    if (account.type == OtpType::steam)
+        return m_contents.accounts.append(std::move(account));
     if (!algorithm)
         return skip(account.issuer, account.label, Reason::algorithm, algorithmName);
     account.algorithm = *algorithm;

@@ -13,7 +13,6 @@ namespace KeldrinCore {
 // Kinds of code other apps compute and Keldrin does not (see Computed in Models.h), as the
 // sheet names them.
 namespace ForeignKinds {
-inline constexpr QLatin1String steam("Steam");
 inline constexpr QLatin1String motp("mOTP");
 inline constexpr QLatin1String yandex("Yandex");
 }  // namespace ForeignKinds
@@ -28,7 +27,7 @@ struct BackupEntry {
     std::optional<qint64> period;     // none: 30
     OtpType type = OtpType::totp;
     qint64 counter = 0;
-    // The file's name for a kind of code Keldrin cannot compute ("Steam", "mOTP"…); empty otherwise.
+    // The file's name for a kind of code Keldrin cannot compute ("mOTP", "Yandex"); empty otherwise.
     QString foreignKind;
     // Issuer and name as they stand, not split by the rules of a link's path: Keldrin's own files.
     bool exactNames = false;
@@ -39,6 +38,7 @@ struct BackupEntry {
 
     // The kind as files name it in words ("TOTP", "HOTP", "STEAM", "MOTP", any case; none is
     // TOTP), with the counter a counter entry carries. False for a kind no reader knows.
+    // A Steam entry takes Steam's own digits, period and hash, whatever the file states.
     bool setKindNamed(const QString& kind, const QJsonValue& counter);
 };
 

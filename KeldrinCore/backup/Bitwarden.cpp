@@ -23,10 +23,12 @@ void readItem(BackupCollector& collector, const QJsonObject& item)
     BackupEntry draft;
     draft.issuer = issuer;
     draft.name = name;
-    if (totp.startsWith(QStringLiteral("steam://"), Qt::CaseInsensitive))
-        draft.foreignKind = ForeignKinds::steam;
-    else
+    if (totp.startsWith(steamScheme, Qt::CaseInsensitive)) {
+        draft.type = OtpType::steam;
+        draft.secret = totp.mid(steamScheme.size());
+    } else {
         draft.secret = totp;  // a bare secret: the defaults of a link apply
+    }
     collector.add(draft);
 }
 

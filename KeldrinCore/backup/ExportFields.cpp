@@ -17,6 +17,20 @@ QString algorithmName(OtpAlgorithm algorithm)
     }
 }
 
+QString typeName(OtpType type)
+{
+    switch (type) {
+    case OtpType::hotp:
+        return QStringLiteral("hotp");
+    case OtpType::steam:
+        return QStringLiteral("steam");
+    case OtpType::unspecified:
+    case OtpType::totp:
+        break;
+    }
+    return QStringLiteral("totp");
+}
+
 QString secret(const QString& stored)
 {
     auto bytes = Base32::decode(stored);

@@ -14,6 +14,9 @@ QString algorithmName(OtpAlgorithm algorithm);
 inline constexpr char ownAegisMark[] = "keldrin";
 inline constexpr int ownAegisVersion = 1;
 
+// "hotp", "steam" or "totp", as links and Aegis name the kinds.
+QString typeName(OtpType type);
+
 // The secret in canonical Base32 (upper case, no padding); as stored when it does not decode.
 QString secret(const QString& stored);
 

@@ -66,6 +66,8 @@ Match objectMatch(const File& file, bool (*matches)(const QJsonObject&),
 bool brokenJsonNames(const File& file, char opening, std::initializer_list<const char*> keys);
 
 // Shared by the readers.
+// Steam's own form of a secret, as password managers store it: "steam://" and the Base32 text.
+inline constexpr QLatin1String steamScheme("steam://");
 // Strict hex: none for odd lengths or other characters.
 std::optional<QByteArray> hex(const QString& text);
 // Base64 as backup files write it: the standard alphabet, "=" at the end optional.

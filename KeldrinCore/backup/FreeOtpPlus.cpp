@@ -54,7 +54,7 @@ void readToken(BackupCollector& collector, const QJsonObject& token)
         draft.type = OtpType::totp;
         // Steam is no type of its own here: the app draws any token issued by Steam its way.
         if (issuer == QStringLiteral("Steam"))
-            draft.foreignKind = ForeignKinds::steam;
+            draft.type = OtpType::steam;
     } else if (type == QStringLiteral("HOTP")) {
         draft.type = OtpType::hotp;
         // Stored one below the counter the next code uses.

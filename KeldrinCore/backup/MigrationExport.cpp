@@ -65,6 +65,8 @@ QString link(QByteArray& payload)
 
 std::optional<QString> migrationObstacle(const Account& account)
 {
+    if (account.type == OtpType::steam)
+        return QStringLiteral("手机的验证器不支持 Steam 验证码");
     if (account.type != OtpType::hotp && account.period != 30)
         return QStringLiteral("周期不是 30 秒");
     if (account.digits != 6 && account.digits != 8)

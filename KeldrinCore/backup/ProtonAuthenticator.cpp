@@ -2,6 +2,8 @@
 #include "BackupEntry.h"
 #include "Formats.h"
 
+#include <KeldrinCore/OtpImport.h>
+
 namespace KeldrinCore::BackupFormats {
 
 namespace {
@@ -40,9 +42,18 @@ void readEntry(BackupCollector& collector, const QJsonObject& entry)
     const QString name = content.value(QStringLiteral("name")).toString();
     const QString uri = content.value(QStringLiteral("uri")).toString();
     const QString type = content.value(QStringLiteral("entry_type")).toString();
-    if (type == QStringLiteral("Steam") || uri.startsWith(QStringLiteral("steam://")))
-        return collector.skip(name, {}, SkippedEntry::Reason::foreignKind, ForeignKinds::steam);
-    if (!type.isEmpty() && type != QStringLiteral("Totp"))
+    if (uri.startsWith(steamScheme)) {
+        // Steam's own form holds nothing but the secret; the entry's name is the account.
+        BackupEntry draft;
+        draft.issuer = QStringLiteral("Steam");
+        draft.name = name;
+        draft.type = OtpType::steam;
+        draft.secret = uri.mid(steamScheme.size());
+        return collector.add(draft);
+    }
+    if (type == QStringLiteral("Steam") && !OtpImport::isOtpAuth(uri))
+        return collector.skipUnreadable(name, {});
+    if (!type.isEmpty() && type != QStringLiteral("Totp") && type != QStringLiteral("Steam"))
         return collector.skipUnknownKind(name, {});
     // Its links are form-encoded: a "+" in the query stands for a space.
     QString link = uri;

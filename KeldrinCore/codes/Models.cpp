@@ -34,7 +34,7 @@ std::optional<OtpAlgorithm> otpAlgorithmFromRaw(qint64 raw)
 
 std::optional<OtpType> otpTypeFromRaw(qint64 raw)
 {
-    if (raw < 0 || raw > 2)
+    if (raw < 0 || raw > 3)
         return std::nullopt;
     return static_cast<OtpType>(raw);
 }

@@ -27,7 +27,8 @@ struct Date {
 inline constexpr double unixTimeOfReferenceDate = 978307200.0;
 
 enum class OtpAlgorithm : int { unspecified = 0, sha1 = 1, sha256 = 2, sha512 = 3, md5 = 4 };
-enum class OtpType : int { unspecified = 0, hotp = 1, totp = 2 };
+// Steam codes run on the time step like TOTP but are five letters of their own alphabet.
+enum class OtpType : int { unspecified = 0, hotp = 1, totp = 2, steam = 3 };
 
 std::optional<OtpAlgorithm> otpAlgorithmFromRaw(qint64 raw);
 std::optional<OtpType> otpTypeFromRaw(qint64 raw);
@@ -36,7 +37,8 @@ QString displayName(OtpAlgorithm algorithm);
 OtpAlgorithm effective(OtpAlgorithm algorithm);
 
 // What Keldrin computes: counter (HOTP) and time (TOTP) codes, HMAC over SHA-1, SHA-256 or
-// SHA-512. Steam, mOTP and Yandex codes follow rules of their own and are not computed.
+// SHA-512, and Steam's codes (HMAC-SHA1, 30 s). mOTP and Yandex codes follow rules of their own
+// and are not computed.
 //
 // MD5 is taken by where it comes from. A link follows the link rules wherever it comes in: its
 // MD5 is kept as written and computed with SHA-1, like an algorithm left unspecified, so the
@@ -48,6 +50,13 @@ namespace Computed {
 // it; none otherwise ("MD5", "SHA224").
 std::optional<OtpAlgorithm> algorithmNamed(const QString& name);
 }  // namespace Computed
+
+// Steam's fixed parameters: every Steam account has them, whatever its source said.
+namespace Steam {
+inline constexpr qint64 digits = 5;
+inline constexpr qint64 period = 30;
+inline constexpr OtpAlgorithm algorithm = OtpAlgorithm::sha1;
+}  // namespace Steam
 
 // Raised when a stored account object is not exactly the ten-key form.
 class DecodingError : public std::exception {
@@ -72,6 +81,7 @@ struct Account {
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
     Q_PROPERTY(QString algorithmName READ algorithmName CONSTANT)
     Q_PROPERTY(bool counterBased READ isCounterBased CONSTANT)
+    Q_PROPERTY(bool steam READ isSteam CONSTANT)
 
 public:
     QUuid id;
@@ -94,6 +104,7 @@ public:
     QString searchText() const;
     QString algorithmName() const { return KeldrinCore::displayName(algorithm); }
     bool isCounterBased() const { return type == OtpType::hotp; }
+    bool isSteam() const { return type == OtpType::steam; }
 
     QJsonObject toJson() const;
     // Strict: all ten keys with their exact types and ranges; no normalisation.

@@ -63,7 +63,41 @@ qint64 unixSeconds(Date at)
     return static_cast<qint64>(seconds);
 }
 
-qint64 stepOf(const Account& account) { return account.period >= 2 ? account.period : 1; }
+qint64 stepOf(const Account& account)
+{
+    if (account.type == OtpType::steam)
+        return Steam::period;
+    return account.period >= 2 ? account.period : 1;
+}
+
+// The 31-bit value of RFC 4226's dynamic truncation.
+quint32 truncated(const QByteArray& mac)
+{
+    const int offset = quint8(mac.back()) & 0x0F;
+    return qFromBigEndian<quint32>(mac.constData() + offset) & 0x7FFFFFFF;
+}
+
+QByteArray counterMessage(qint64 counter)
+{
+    QByteArray message(8, Qt::Uninitialized);
+    qToBigEndian(quint64(counter), message.data());
+    return message;
+}
+
+// Five characters, least significant first, from an alphabet without look-alikes.
+QString steamCode(const QByteArray& key, qint64 counter)
+{
+    static constexpr char alphabet[] = "23456789BCDFGHJKMNPQRTVWXY";
+    constexpr quint32 size = sizeof(alphabet) - 1;
+    quint32 value = truncated(hmac(key, counterMessage(counter), Steam::algorithm));
+    QString code;
+    code.reserve(int(Steam::digits));
+    for (qint64 i = 0; i < Steam::digits; ++i) {
+        code.append(QLatin1Char(alphabet[value % size]));
+        value /= size;
+    }
+    return code;
+}
 
 }  // namespace
 
@@ -76,12 +110,7 @@ QString hotp(const QByteArray& key, qint64 counter, qint64 digits, OtpAlgorithm 
     if (digits < 0 || digits > maxDigits)
         return placeholderCode;
 
-    QByteArray message(8, Qt::Uninitialized);
-    qToBigEndian(quint64(counter), message.data());
-    const QByteArray mac = hmac(key, message, algorithm);
-
-    const int offset = quint8(mac.back()) & 0x0F;
-    const quint32 value = qFromBigEndian<quint32>(mac.constData() + offset) & 0x7FFFFFFF;
+    const quint32 value = truncated(hmac(key, counterMessage(counter), algorithm));
     quint32 divisor = 1;
     for (qint64 i = 0; i < digits; ++i)
         divisor *= 10;
@@ -91,7 +120,8 @@ QString hotp(const QByteArray& key, qint64 counter, qint64 digits, OtpAlgorithm 
 OTPCode generate(const Account& account, Date at)
 {
     auto key = Base32::decode(account.secret);
-    if (!key || account.digits < 0 || account.digits > maxDigits) {
+    const bool steam = account.type == OtpType::steam;
+    if (!key || (!steam && (account.digits < 0 || account.digits > maxDigits))) {
         if (key)
             wipe(*key);
         return unsupportedResult(account);
@@ -110,7 +140,8 @@ OTPCode generate(const Account& account, Date at)
     // Only reachable before 1970 with a step near the 64-bit limit.
     if (__builtin_sub_overflow(step, seconds % step, &remaining))
         remaining = std::numeric_limits<qint64>::max();
-    OTPCode code{hotp(*key, counter, account.digits, account.algorithm), remaining, step, false, false};
+    QString text = steam ? steamCode(*key, counter) : hotp(*key, counter, account.digits, account.algorithm);
+    OTPCode code{std::move(text), remaining, step, false, false};
     wipe(*key);  // right after the HMAC
     return code;
 }

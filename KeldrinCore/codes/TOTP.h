@@ -32,7 +32,8 @@ extern const QString unsupportedCode;  // "– – –"
 namespace TOTP {
 
 // Pure: the time is an argument. An undecodable secret, or a digit count outside 0–9,
-// gives an unsupported result rather than an error.
+// gives an unsupported result rather than an error. A Steam account's code is its five
+// characters on a 30 s step, whatever its stored digits, period and algorithm say.
 OTPCode generate(const Account& account, Date at);
 
 // Which time step a time-based account's code at `at` belongs to: its code changes exactly when

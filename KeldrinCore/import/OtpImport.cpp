@@ -17,6 +17,8 @@ namespace {
 const QString scheme = QStringLiteral("otpauth");
 const QString migrationPrefix = scheme + QStringLiteral("-migration://");
 const QString otpAuthPrefix = scheme + QStringLiteral("://");
+// A Steam link names no issuer at times; its codes are Steam's all the same.
+const QString steamIssuer = QStringLiteral("Steam");
 
 Account newAccount(const QString& issuer, const QString& label, const QString& secret, OtpAlgorithm algorithm,
                    qint64 digits, qint64 period, OtpType type, qint64 counter)
@@ -227,7 +229,11 @@ Account parseOtpAuth(const QString& text)
     if (!uri)
         throw ImportError(ImportError::unsupported);
 
-    const OtpType type = uri->host == QStringLiteral("hotp") ? OtpType::hotp : OtpType::totp;
+    OtpType type = uri->host == QStringLiteral("hotp") ? OtpType::hotp : OtpType::totp;
+    // Steam's own links, and time-based links that name Steam as the code's encoder.
+    if (uri->host == QStringLiteral("steam")
+        || (type == OtpType::totp && itemValue(*uri, QStringLiteral("encoder")) == QStringLiteral("steam")))
+        type = OtpType::steam;
 
     const QString secret = itemValue(*uri, QStringLiteral("secret"));
     if (secret.isEmpty())
@@ -275,10 +281,23 @@ Account parseOtpAuth(const QString& text)
         ? std::max<qint64>(0, decimalInteger(itemValue(*uri, QStringLiteral("counter"))).value_or(0))
         : 0;
 
+    if (type == OtpType::steam) {
+        if (issuer.isEmpty())
+            issuer = steamIssuer;
+        if (label.isEmpty())
+            label = issuer;
+        return newAccount(issuer, label, secret, Steam::algorithm, Steam::digits, Steam::period, type, 0);
+    }
     return newAccount(issuer, label, secret, algorithm, digits, period, type, counter);
 }
 
 Account manual(const QString& issuer, const QString& label, const QString& secret, qint64 digits, qint64 period)
+{
+    return manual(issuer, label, secret, digits, period, OtpType::totp);
+}
+
+Account manual(const QString& issuer, const QString& label, const QString& secret, qint64 digits, qint64 period,
+               OtpType type)
 {
     const QString cleaned = Text::upper(QString(secret).remove(QLatin1Char(' ')));
     if (cleaned.isEmpty())
@@ -290,6 +309,10 @@ Account manual(const QString& issuer, const QString& label, const QString& secre
     QString trimmedLabel = Text::trimSpacesAndTabs(label);
     if (trimmedLabel.isEmpty())
         trimmedLabel = trimmedIssuer;
+    if (type == OtpType::steam)
+        return newAccount(trimmedIssuer, trimmedLabel, cleaned, Steam::algorithm, Steam::digits, Steam::period, type, 0);
+    if (type == OtpType::hotp)
+        return newAccount(trimmedIssuer, trimmedLabel, cleaned, OtpAlgorithm::sha1, digits, 30, type, 0);
     return newAccount(trimmedIssuer, trimmedLabel, cleaned, OtpAlgorithm::sha1, digits, period, OtpType::totp, 0);
 }
 

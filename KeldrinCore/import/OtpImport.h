@@ -37,6 +37,9 @@ MigrationResult parseMigration(const QString& text);  // throws ImportError
 Account parseOtpAuth(const QString& text);            // throws ImportError
 Account manual(const QString& issuer, const QString& label, const QString& secret, qint64 digits,
                qint64 period);  // throws ImportError
+// The same for a chosen kind: a counter account starts at 0; Steam's digits and period are its own.
+Account manual(const QString& issuer, const QString& label, const QString& secret, qint64 digits,
+               qint64 period, OtpType type);  // throws ImportError
 
 }  // namespace OtpImport
 

@@ -10,6 +10,8 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <algorithm>
+
 
 namespace KeldrinCore {
 
@@ -17,7 +19,16 @@ namespace {
 
 const QString kFormat = QStringLiteral("format");
 const QString kAccounts = QStringLiteral("accounts");
-constexpr qint64 currentFormat = 2;
+// Format 3 is format 2 that may hold Steam accounts: a build that knows no Steam opens it
+// read-only instead of failing on the type. Lists without one stay at 2 for those builds.
+constexpr qint64 baseFormat = 2;
+constexpr qint64 steamFormat = 3;
+
+qint64 formatFor(const QList<Account>& accounts)
+{
+    const bool steam = std::any_of(accounts.begin(), accounts.end(), [](const Account& a) { return a.isSteam(); });
+    return steam ? steamFormat : baseFormat;
+}
 
 std::optional<QList<Account>> decodeAccounts(const QJsonValue& value)
 {
@@ -38,7 +49,7 @@ std::optional<QList<Account>> decodeAccounts(const QJsonValue& value)
 // unchanged (a date that is not finite, text that is not valid Unicode) is an encoding failure.
 QByteArray encodeChecked(const QList<Account>& accounts)
 {
-    const VaultPayload payload{currentFormat, accounts};
+    const VaultPayload payload{formatFor(accounts), accounts};
     QByteArray bytes = payload.encoded();
     const auto decoded = VaultPayload::decode(bytes);
     if (!decoded || *decoded != payload) {
@@ -120,7 +131,7 @@ VaultLoadResult decodeDocument(const QByteArray& bytes)
     if (bytes.isEmpty())
         return {};
     if (auto payload = VaultPayload::decode(bytes))
-        return {std::move(payload->accounts), payload->format < currentFormat, payload->format > currentFormat};
+        return {std::move(payload->accounts), payload->format < baseFormat, payload->format > steamFormat};
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (document.isArray()) {
         if (auto accounts = decodeAccounts(document.array()))

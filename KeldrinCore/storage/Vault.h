@@ -14,7 +14,7 @@ namespace KeldrinCore {
 
 class AuthContext;
 
-// The stored document: {"format":2,"accounts":[...]}.
+// The stored document: {"format":2,"accounts":[...]}; format 3 when it holds a Steam account.
 struct VaultPayload {
     qint64 format = 2;
     QList<Account> accounts;

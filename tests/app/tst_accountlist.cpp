@@ -124,6 +124,21 @@ private slots:
         otherPeriod.label = "x";
         otherPeriod.period = 60;
         QTest::newRow("a time-based account's period counts") << otherPeriod << false;
+        // Held too: a Steam account "S" of Acme, whose codes follow from its key alone.
+        Account s = make("S");
+        s.type = OtpType::steam;
+        s.digits = 5;
+        Account steamElsewhere = s;
+        steamElsewhere.issuer = "Steam";
+        steamElsewhere.label = "gamer";
+        steamElsewhere.digits = 6;
+        steamElsewhere.period = 60;
+        QTest::newRow("Steam's key under another name") << steamElsewhere << true;
+        Account sameKeyTimeBased = steamElsewhere;
+        sameKeyTimeBased.type = OtpType::totp;
+        sameKeyTimeBased.digits = 5;
+        sameKeyTimeBased.period = 30;
+        QTest::newRow("a time-based account is no Steam account") << sameKeyTimeBased << false;
     }
     void holds()
     {
@@ -131,7 +146,10 @@ private slots:
         QFETCH(bool, held);
         Account t = make("T");
         t.type = OtpType::totp;
-        const AccountList list({make("A"), t});
+        Account s = make("S");
+        s.type = OtpType::steam;
+        s.digits = 5;
+        const AccountList list({make("A"), t, s});
         QCOMPARE(list.holds(candidate), held);
     }
 

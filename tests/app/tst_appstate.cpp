@@ -527,7 +527,7 @@ private slots:
             object.insert(QStringLiteral("icon"), QStringLiteral("bank.png"));
             array.append(object);
         }
-        const QJsonObject document{{QStringLiteral("format"), 3}, {QStringLiteral("accounts"), array},
+        const QJsonObject document{{QStringLiteral("format"), 4}, {QStringLiteral("accounts"), array},
                                    {QStringLiteral("folders"), QJsonArray{QStringLiteral("work")}}};
         const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
         QVERIFY(SecretTool::store(bytes));

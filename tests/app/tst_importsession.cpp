@@ -230,6 +230,25 @@ private slots:
         QCOMPARE(sheet.fixture.state.accounts().size(), 1);
     }
 
+    void manualSteamAndCounterEntries()
+    {
+        Sheet sheet;
+        QVERIFY(sheet.open());
+        ImportSession& s = sheet.session;
+        s.addManual(QStringLiteral("Steam"), QStringLiteral("gamer"), QStringLiteral("kzxw 6ytb"), 8, 60, QStringLiteral("steam"));
+        QCOMPARE(s.statusText(), QStringLiteral("已添加 1 个账号"));
+        const Account steam = sheet.fixture.state.accounts().first();
+        QCOMPARE(steam.type, OtpType::steam);
+        QCOMPARE(steam.digits, 5);
+        QCOMPARE(steam.period, 30);
+        QCOMPARE(steam.secret, QStringLiteral("KZXW6YTB"));
+        // The same key as a counter account under another name gives other codes: it comes in.
+        s.addManual(QStringLiteral("Valve"), QStringLiteral("gamer"), QStringLiteral("KZXW6YTB"), 6, 30, QStringLiteral("hotp"));
+        QCOMPARE(sheet.fixture.state.accounts().size(), 2);
+        QCOMPARE(sheet.fixture.state.accounts().last().type, OtpType::hotp);
+        QCOMPARE(sheet.fixture.state.accounts().last().counter, 0);
+    }
+
     void buttonsEnabled_data()
     {
         QTest::addColumn<QString>("text");
@@ -351,16 +370,16 @@ private slots:
         QVERIFY(settle(backup));
         QCOMPARE(backup.stage(), BackupImport::Preview);
         QVERIFY(!sheet.session.bannerVisible());
-        QCOMPARE(backup.names(), (QStringList{QStringLiteral("GitHub · alice@example.com"), QStringLiteral("示例公司 · 张三"),
-                                              QStringLiteral("Bank · bob"), QStringLiteral("nameonly"),
-                                              QStringLiteral("Example · carol")}));
-        QCOMPARE(backup.skipped().size(), 7);
+        QCOMPARE(backup.names(), (QStringList{QStringLiteral("GitHub · alice@example.com"), QStringLiteral("Steam · gamer"),
+                                              QStringLiteral("示例公司 · 张三"), QStringLiteral("Bank · bob"),
+                                              QStringLiteral("nameonly"), QStringLiteral("Example · carol")}));
+        QCOMPARE(backup.skipped().size(), 6);
         // Nothing is added before the person says so.
         QCOMPARE(sheet.fixture.state.accounts().size(), 0);
 
         sheet.session.importBackup();
-        QCOMPARE(sheet.fixture.state.accounts().size(), 5);
-        QCOMPARE(sheet.session.statusText(), QStringLiteral("已导入 5 个账号"));
+        QCOMPARE(sheet.fixture.state.accounts().size(), 6);
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已导入 6 个账号"));
         QCOMPARE(backup.stage(), BackupImport::Idle);
         QVERIFY(sheet.closes.wait(3000));
     }
@@ -376,8 +395,8 @@ private slots:
         QVERIFY(settle(backup));
         QCOMPARE(backup.stage(), BackupImport::Preview);
         sheet.session.importBackup();
-        QCOMPARE(sheet.fixture.state.accounts().size(), 5);
-        QCOMPARE(sheet.session.statusText(), QStringLiteral("已导入 4 个账号，1 个已存在"));
+        QCOMPARE(sheet.fixture.state.accounts().size(), 6);
+        QCOMPARE(sheet.session.statusText(), QStringLiteral("已导入 5 个账号，1 个已存在"));
     }
 
     // One person's backups from two apps: the second brings nothing twice, even where it names an

@@ -68,7 +68,9 @@ QJsonObject described(const Account& account)
         {QStringLiteral("algorithm"), algorithmName(account.algorithm)},
         {QStringLiteral("digits"), account.digits},
         {QStringLiteral("period"), account.period},
-        {QStringLiteral("type"), account.type == OtpType::hotp ? QStringLiteral("hotp") : QStringLiteral("totp")},
+        {QStringLiteral("type"), account.type == OtpType::hotp ? QStringLiteral("hotp")
+                                 : account.type == OtpType::steam ? QStringLiteral("steam")
+                                                                  : QStringLiteral("totp")},
         {QStringLiteral("counter"), account.counter},
     };
 }
@@ -260,12 +262,14 @@ private slots:
         QTest::newRow("what codes cannot produce")
             << QStringLiteral("otpauth://totp/Md5Co:m?secret=JBSWY3DP&algorithm=MD5\n"
                               "otpauth://totp/Ten:t?secret=JBSWY3DP&digits=10\n"
-                              "otpauth://steam/Steam:gamer?secret=JBSWY3DP\n"
+                              "otpauth://motp/Motp:mo?secret=JBSWY3DP\n"
+                              "otpauth://steam/Steam:bad?secret=JBSW1\n"
                               "otpauth://totp/Zero:z?secret=JBSWY3DP&period=0\n"
                               "otpauth://totp/Ok:fine?secret=JBSWY3DP&algorithm=sha256\n")
             << QStringList{QStringLiteral("fine")}
             << QStringList{QStringLiteral("Md5Co (m)：不支持 MD5 算法"), QStringLiteral("Ten (t)：不支持 10 位验证码"),
-                           QStringLiteral("Steam (gamer)：不支持 Steam 验证码"), QStringLiteral("Zero (z)：周期无效（0 秒）")};
+                           QStringLiteral("Motp (mo)：不支持 mOTP 验证码"),
+                           QStringLiteral("Steam (bad)：secret 不是合法的 Base32"), QStringLiteral("Zero (z)：周期无效（0 秒）")};
         QTest::newRow("one unreadable line does not sink the file")
             << QStringLiteral("otpauth://totp/A:one?secret=JBSWY3DP\nnot a link\notpauth://totp/C:three?secret=1111\n"
                               "otpauth://totp/D:four?secret=KRSXG5CT\n")
@@ -284,6 +288,24 @@ private slots:
             read.append(account.label);
         QCOMPARE(read, labels);
         QCOMPARE(contents.skipped, skipped);
+    }
+
+    // Whatever a file states beside the mark, a Steam entry computes Steam's codes.
+    void steamLinesTakeSteamsParameters()
+    {
+        const BackupContents contents =
+            Backup::read("otpauth://STEAM/Steam:a?secret=JBSWY3DP&digits=6&period=60&algorithm=SHA256\n"
+                         "otpauth://totp/Valve:b?secret=jbsw%20y3dp&encoder=steam&algorithm=MD5\n");
+        QCOMPARE(contents.skipped, QStringList());
+        QCOMPARE(contents.accounts.size(), 2);
+        for (const Account& account : contents.accounts) {
+            QCOMPARE(account.type, OtpType::steam);
+            QCOMPARE(account.digits, 5);
+            QCOMPARE(account.period, 30);
+            QCOMPARE(account.algorithm, OtpAlgorithm::sha1);
+            QCOMPARE(account.secret, QStringLiteral("JBSWY3DP"));
+        }
+        QCOMPARE(contents.accounts[1].issuer, QStringLiteral("Valve"));
     }
 
     void linkListKeepsLinkRules()

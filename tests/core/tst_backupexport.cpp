@@ -31,6 +31,12 @@ Account hotp(const QString& issuer, const QString& label, const QString& secret,
                    Date::now());
 }
 
+Account steam(const QString& issuer, const QString& label, const QString& secret)
+{
+    return Account(QUuid::createUuid(), issuer, label, secret, OtpAlgorithm::sha1, 5, 30, OtpType::steam, 0,
+                   Date::now());
+}
+
 // What a code depends on, as every format states it; ids and times are each import's own.
 QJsonObject described(const Account& account)
 {
@@ -41,7 +47,9 @@ QJsonObject described(const Account& account)
         {QStringLiteral("secret"), Base32::encode(Base32::decode(account.secret).value_or("?"))},
         {QStringLiteral("algorithm"), int(effective(account.algorithm))},
         {QStringLiteral("digits"), account.digits},
-        {QStringLiteral("type"), counter ? QStringLiteral("hotp") : QStringLiteral("totp")},
+        {QStringLiteral("type"), counter                          ? QStringLiteral("hotp")
+                                 : account.type == OtpType::steam ? QStringLiteral("steam")
+                                                                  : QStringLiteral("totp")},
     };
     out.insert(counter ? QStringLiteral("counter") : QStringLiteral("period"), counter ? account.counter : account.period);
     return out;
@@ -111,13 +119,14 @@ QList<Account> oddShapes()
         totp(QStringLiteral("慢"), QStringLiteral("八位六十秒"), QStringLiteral("JBSWY3DPEHPK3PXR"), OtpAlgorithm::sha1, 8, 60),
         totp(QStringLiteral("Seven"), QStringLiteral("digits"), QStringLiteral("JBSWY3DPEHPK3PXS"), OtpAlgorithm::sha1, 7),
         hotp(QStringLiteral("Counter"), QStringLiteral("big"), QStringLiteral("JBSWY3DPEHPK3PXT"), 123456789012LL),
+        steam(QStringLiteral("Steam"), QStringLiteral("gamer"), QStringLiteral("KZXW6YTBOJ2GKYLN")),
     };
 }
 
-// The accounts the phone's format carries: time-based with 30 s, 6 or 8 digits.
+// The accounts the phone's format carries: time-based with 30 s, 6 or 8 digits, not Steam.
 bool phoneCarries(const Account& account)
 {
-    return (account.type == OtpType::hotp || account.period == 30) && (account.digits == 6 || account.digits == 8);
+    return account.type != OtpType::steam && (account.type == OtpType::hotp || account.period == 30) && (account.digits == 6 || account.digits == 8);
 }
 
 void addCases()
@@ -125,7 +134,7 @@ void addCases()
     QTest::addColumn<QList<Account>>("accounts");
     QTest::newRow("Chinese, reserved characters, HOTP, no issuer") << namedAccounts();
     QTest::newRow("31 accounts") << manyAccounts(31);
-    QTest::newRow("60 s, 8 and 7 digits, a large counter") << oddShapes();
+    QTest::newRow("60 s, 8 and 7 digits, a large counter, Steam") << oddShapes();
     QTest::newRow("nothing") << QList<Account>();
 }
 
@@ -238,6 +247,7 @@ private slots:
             << hotp(QStringLiteral("100%"), QStringLiteral("50%20off:%3A"), QStringLiteral("MFRGGZDFMZTWQ2LK"), 41);
         QTest::newRow("empty issuer, label with the issuer's shape")
             << hotp(QString(), QStringLiteral("Bank:"), QStringLiteral("GEZDGNBV"), 0);
+        QTest::newRow("Steam") << steam(QStringLiteral("Steam"), QStringLiteral("gamer"), QStringLiteral("KZXW6YTBOJ2GKYLN"));
     }
     void aegisRoundTripIsExact()
     {
@@ -297,6 +307,22 @@ private slots:
         QCOMPARE(described(imported), described(carried));
     }
 
+    // The phone app computes no Steam codes: such an account stays behind, and says why.
+    void migrationLeavesSteamOut()
+    {
+        const Account gamer = steam(QStringLiteral("Steam"), QStringLiteral("gamer"), QStringLiteral("KZXW6YTBOJ2GKYLN"));
+        const Account github = totp(QStringLiteral("GitHub"), QStringLiteral("alice"), QStringLiteral("JBSWY3DPEHPK3PXP"));
+        QList<Account> left;
+        const QStringList links = Backup::exportMigration({gamer, github}, &left);
+        QCOMPARE(left, QList<Account>{gamer});
+        QCOMPARE(Backup::migrationObstacle(gamer), QStringLiteral("手机的验证器不支持 Steam 验证码"));
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(described(OtpImport::parse(links.first()).accounts), described(QList<Account>{github}));
+        left.clear();
+        QCOMPARE(Backup::exportMigration({gamer}, &left), QStringList());
+        QCOMPARE(left.size(), 1);
+    }
+
     void migrationBatchIdsDiffer()
     {
         const QList<Account> accounts = manyAccounts(11);
@@ -321,6 +347,14 @@ private slots:
         const BackupContents contents = Backup::read(text.toUtf8());
         QCOMPARE(contents.format, BackupFormat::linkList);
         QCOMPARE(described(contents.accounts), described(accounts));
+    }
+
+    void steamLinkNamesItsKind()
+    {
+        const QString line = Backup::exportLinks(
+            {steam(QStringLiteral("Steam"), QStringLiteral("gamer"), QStringLiteral("kzxw 6ytb ojzg kyln"))}).trimmed();
+        QCOMPARE(line, QStringLiteral("otpauth://steam/Steam:gamer?secret=KZXW6YTBOJZGKYLN&issuer=Steam"
+                                      "&algorithm=SHA1&digits=5&period=30&encoder=steam"));
     }
 
     // Without an issuer, a label holding ":" must not turn into one.

@@ -58,9 +58,9 @@ private slots:
     {
         for (qint64 raw : {qint64(-1), qint64(5), std::numeric_limits<qint64>::max()})
             QVERIFY(!otpAlgorithmFromRaw(raw));
-        for (qint64 raw : {qint64(-1), qint64(3), std::numeric_limits<qint64>::min()})
+        for (qint64 raw : {qint64(-1), qint64(4), std::numeric_limits<qint64>::min()})
             QVERIFY(!otpTypeFromRaw(raw));
-        for (qint64 raw : {0, 1, 2})
+        for (qint64 raw : {0, 1, 2, 3})
             QCOMPARE(int(*otpTypeFromRaw(raw)), int(raw));
     }
 
@@ -220,7 +220,7 @@ private slots:
         };
         QTest::newRow("algorithm 5") << with("algorithm", 5);
         QTest::newRow("algorithm -1") << with("algorithm", -1);
-        QTest::newRow("type 3") << with("type", 3);
+        QTest::newRow("type 4") << with("type", 4);
         QTest::newRow("fractional digits") << with("digits", 6.5);
         QTest::newRow("digits as text") << with("digits", QStringLiteral("6"));
         QTest::newRow("counter as boolean") << with("counter", true);

@@ -221,6 +221,18 @@ private slots:
         QTest::newRow("digits beyond 64 bits") << otpauth(QStringLiteral("totp/x?digits=99999999999999999999&") + s) << QStringLiteral("|x|") + secret + base;
         QTest::newRow("first item of a name wins") << otpauth(QStringLiteral("totp/x?digits=8&digits=7&") + s) << QStringLiteral("|x|") + secret + QStringLiteral("|1|8|30|2|0");
         QTest::newRow("parameter names are case-sensitive") << otpauth(QStringLiteral("totp/x?Digits=8&") + s) << QStringLiteral("|x|") + secret + base;
+        // Steam takes its own digits, period and hash; an issuer it lacks is Steam.
+        const QString steam = QStringLiteral("|1|5|30|3|0");
+        QTest::newRow("steam host") << otpauth(QStringLiteral("steam/Steam:gamer?") + s) << QStringLiteral("Steam|gamer|") + secret + steam;
+        QTest::newRow("steam host overrides stated parameters")
+            << otpauth(QStringLiteral("steam/Valve:gamer?digits=6&period=60&algorithm=SHA256&counter=4&") + s)
+            << QStringLiteral("Valve|gamer|") + secret + steam;
+        QTest::newRow("steam host without issuer") << otpauth(QStringLiteral("steam/gamer?") + s) << QStringLiteral("Steam|gamer|") + secret + steam;
+        QTest::newRow("steam host, nothing named") << otpauth(QStringLiteral("steam?") + s) << QStringLiteral("Steam|Steam|") + secret + steam;
+        QTest::newRow("totp with encoder=steam") << otpauth(QStringLiteral("totp/Steam:gamer?digits=5&encoder=steam&") + s)
+                                                 << QStringLiteral("Steam|gamer|") + secret + steam;
+        QTest::newRow("other encoder stays totp") << otpauth(QStringLiteral("totp/x?encoder=other&") + s) << QStringLiteral("|x|") + secret + base;
+        QTest::newRow("hotp ignores encoder=steam") << otpauth(QStringLiteral("hotp/x?encoder=steam&") + s) << hotp(0);
         QTest::newRow("fragment ignored") << otpauth(QStringLiteral("totp/x?") + s + QStringLiteral("#digits=8")) << QStringLiteral("|x|") + secret + base;
     }
     void links()
@@ -257,6 +269,8 @@ private slots:
         QTest::newRow("empty secret") << otpauth(QStringLiteral("totp/x?secret=")) << missing << missingText;
         QTest::newRow("secret without value first") << otpauth(QStringLiteral("totp/x?secret&secret=") + secret) << missing << missingText;
         QTest::newRow("digit 1 in secret") << otpauth(QStringLiteral("totp/x?secret=JBSW1")) << bad << badText;
+        QTest::newRow("steam, secret not Base32") << otpauth(QStringLiteral("steam/Steam:x?secret=JBSW1")) << bad << badText;
+        QTest::newRow("steam, no secret") << otpauth(QStringLiteral("totp/x?encoder=steam")) << missing << missingText;
         QTest::newRow("no data") << QStringLiteral("otpauth-migration://offline?x=AAAA") << decode << decodeText;
         QTest::newRow("data without value") << QStringLiteral("otpauth-migration://offline?data") << decode << decodeText;
         QTest::newRow("missing padding") << QStringLiteral("otpauth-migration://offline?data=AAA") << decode << decodeText;
@@ -312,18 +326,27 @@ private slots:
         QTest::addColumn<QString>("secretText");
         QTest::addColumn<qint64>("digits");
         QTest::addColumn<qint64>("period");
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("expected");  // account, or the error text
+        const int totp = int(OtpType::totp);
+        QTest::newRow("Steam fixes digits and period") << QStringLiteral("Steam") << QStringLiteral("gamer") << QStringLiteral("jbsw y3dp")
+                                                       << qint64(8) << qint64(60) << int(OtpType::steam)
+                                                       << QStringLiteral("Steam|gamer|JBSWY3DP|1|5|30|3|0");
+        QTest::newRow("counter-based starts at 0") << QStringLiteral("Bank") << QString() << secret << qint64(8) << qint64(60)
+                                                   << int(OtpType::hotp) << QStringLiteral("Bank|Bank|") + secret + QStringLiteral("|1|8|30|1|0");
+        QTest::newRow("Steam, not Base32") << QStringLiteral("Steam") << QString() << QStringLiteral("abc1") << qint64(6) << qint64(30)
+                                           << int(OtpType::steam) << QStringLiteral("secret 不是合法的 Base32");
         QTest::newRow("trimmed, label from issuer") << QStringLiteral("  Acme\t") << QStringLiteral("   ") << QStringLiteral("jbsw y3dp")
-                                                     << qint64(6) << qint64(30) << QStringLiteral("Acme|Acme|JBSWY3DP|1|6|30|2|0");
+                                                     << qint64(6) << qint64(30) << totp << QStringLiteral("Acme|Acme|JBSWY3DP|1|6|30|2|0");
         QTest::newRow("line break not trimmed") << QStringLiteral("Acme\n") << QStringLiteral(" bob ") << secret
-                                                << qint64(8) << qint64(60) << QStringLiteral("Acme\n|bob|") + secret + QStringLiteral("|1|8|60|2|0");
-        QTest::newRow("digits and period unchecked") << QString() << QString() << secret << qint64(99) << qint64(-1)
+                                                << qint64(8) << qint64(60) << totp << QStringLiteral("Acme\n|bob|") + secret + QStringLiteral("|1|8|60|2|0");
+        QTest::newRow("digits and period unchecked") << QString() << QString() << secret << qint64(99) << qint64(-1) << totp
                                                      << QStringLiteral("||") + secret + QStringLiteral("|1|99|-1|2|0");
-        QTest::newRow("blank secret") << QStringLiteral("Acme") << QString() << QStringLiteral("   ") << qint64(6) << qint64(30)
+        QTest::newRow("blank secret") << QStringLiteral("Acme") << QString() << QStringLiteral("   ") << qint64(6) << qint64(30) << totp
                                       << QStringLiteral("缺少 secret");
-        QTest::newRow("not Base32") << QStringLiteral("Acme") << QString() << QStringLiteral("abc1") << qint64(6) << qint64(30)
+        QTest::newRow("not Base32") << QStringLiteral("Acme") << QString() << QStringLiteral("abc1") << qint64(6) << qint64(30) << totp
                                     << QStringLiteral("secret 不是合法的 Base32");
-        QTest::newRow("tab in secret") << QStringLiteral("Acme") << QString() << QStringLiteral("ab\tcd") << qint64(6) << qint64(30)
+        QTest::newRow("tab in secret") << QStringLiteral("Acme") << QString() << QStringLiteral("ab\tcd") << qint64(6) << qint64(30) << totp
                                        << QStringLiteral("secret 不是合法的 Base32");
     }
     void manualEntry()
@@ -333,10 +356,13 @@ private slots:
         QFETCH(QString, secretText);
         QFETCH(qint64, digits);
         QFETCH(qint64, period);
+        QFETCH(int, type);
         QFETCH(QString, expected);
         QString got;
         try {
-            const Account account = OtpImport::manual(issuer, label, secretText, digits, period);
+            const Account account = type == int(OtpType::totp)
+                ? OtpImport::manual(issuer, label, secretText, digits, period)
+                : OtpImport::manual(issuer, label, secretText, digits, period, OtpType(type));
             got = describe(account);
             checkFresh({account});
         } catch (const ImportError& error) {

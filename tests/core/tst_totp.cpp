@@ -118,6 +118,43 @@ private slots:
         QCOMPARE(result, expected);
     }
 
+    // Values from tests/fixtures/codes/steam_vectors.py, an implementation of its own.
+    void steam_data()
+    {
+        QTest::addColumn<Account>("input");
+        QTest::addColumn<double>("time");
+        QTest::addColumn<OTPCode>("expected");
+        const Account steam = account(sha1Key, OtpType::steam, 5);
+        const Account other = account(QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a"), OtpType::steam, 5);
+        QTest::newRow("known vector") << steam << 1700000000.0 << OTPCode{QStringLiteral("R87JJ"), 10, 30, false, false};
+        QTest::newRow("last second of that step") << steam << 1700000009.0 << OTPCode{QStringLiteral("R87JJ"), 1, 30, false, false};
+        QTest::newRow("first second of the next") << steam << 1700000010.0 << OTPCode{QStringLiteral("5MWGC"), 30, 30, false, false};
+        QTest::newRow("epoch") << steam << 0.0 << OTPCode{QStringLiteral("GG5F5"), 30, 30, false, false};
+        QTest::newRow("second step") << steam << 30.0 << OTPCode{QStringLiteral("PV9M4"), 30, 30, false, false};
+        QTest::newRow("2100") << steam << 4102444799.0 << OTPCode{QStringLiteral("FXR3N"), 1, 30, false, false};
+        QTest::newRow("another key") << other << 1700000009.0 << OTPCode{QStringLiteral("8XQ83"), 1, 30, false, false};
+        QTest::newRow("another key, next step") << other << 1700000010.0 << OTPCode{QStringLiteral("QW25G"), 30, 30, false, false};
+        QTest::newRow("another key, 2033") << other << 2000000000.0 << OTPCode{QStringLiteral("7Y5FD"), 10, 30, false, false};
+        // Stored parameters a source got wrong do not change what Steam computes.
+        QTest::newRow("stored digits, period and hash ignored")
+            << account(sha1Key, OtpType::steam, 10, 60, OtpAlgorithm::sha512) << 1700000000.0
+            << OTPCode{QStringLiteral("R87JJ"), 10, 30, false, false};
+        Account badSecret = account(sha1Key, OtpType::steam, 5);
+        badSecret.secret = QStringLiteral("NOT1BASE32");
+        QTest::newRow("secret not Base32") << badSecret << 1700000000.0 << OTPCode{QStringLiteral("------"), 0, 30, true, false};
+    }
+    void steam()
+    {
+        QFETCH(Account, input);
+        QFETCH(double, time);
+        QFETCH(OTPCode, expected);
+        const OTPCode result = TOTP::generate(input, unix(time));
+        QCOMPARE(result.code, expected.code);
+        QCOMPARE(result, expected);
+        QCOMPARE(formatCode(result.code), result.code);
+        QCOMPARE(TOTP::timeStep(input, unix(time)), qint64(time) / 30);
+    }
+
     void unsupported_data()
     {
         QTest::addColumn<Account>("input");

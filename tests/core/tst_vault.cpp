@@ -33,6 +33,12 @@ QList<Account> sampleAccounts()
             make(3, QStringLiteral("小明"))};
 }
 
+Account steamAccount()
+{
+    return Account(QUuid::createUuid(), QStringLiteral("Steam"), QStringLiteral("gamer"),
+                   QStringLiteral("KZXW6YTBOJ2GKYLN"), OtpAlgorithm::sha1, 5, 30, OtpType::steam, 0, Date{700000100.5});
+}
+
 QJsonArray jsonArray(const QList<Account>& accounts)
 {
     QJsonArray array;
@@ -171,15 +177,18 @@ private slots:
         QTest::newRow("format 2") << document(2, accounts) << accounts << false << false;
         QTest::newRow("format 2 with a trailing line break") << document(2, accounts) + '\n' << accounts << false << false;
         QTest::newRow("format 2.0") << document(2.0, accounts) << accounts << false << false;
-        QTest::newRow("format 3") << document(3, accounts) << accounts << false << true;
-        QJsonObject newer = QJsonDocument::fromJson(document(3, accounts)).object();
+        const QList<Account> withSteam = accounts + QList<Account>{steamAccount()};
+        QTest::newRow("format 3 with Steam") << document(3, withSteam) << withSteam << false << false;
+        QTest::newRow("format 3 without Steam") << document(3, accounts) << accounts << false << false;
+        QTest::newRow("format 4") << document(4, withSteam) << withSteam << false << true;
+        QJsonObject newer = QJsonDocument::fromJson(document(4, accounts)).object();
         QJsonArray newerAccounts = newer.value(QStringLiteral("accounts")).toArray();
         QJsonObject first = newerAccounts.first().toObject();
         first.insert(QStringLiteral("icon"), QStringLiteral("acme.png"));
         newerAccounts.replace(0, first);
         newer.insert(QStringLiteral("accounts"), newerAccounts);
         newer.insert(QStringLiteral("folders"), QJsonArray{QStringLiteral("work")});
-        QTest::newRow("format 3 with keys of its own")
+        QTest::newRow("format 4 with keys of its own")
             << QJsonDocument(newer).toJson(QJsonDocument::Compact) << accounts << false << true;
         QTest::newRow("format 1") << document(1, accounts) << accounts << true << false;
         QTest::newRow("format 2, no accounts") << document(2, {}) << QList<Account>{} << false << false;
@@ -199,6 +208,31 @@ private slots:
         QCOMPARE(result.accounts, accounts);
         QCOMPARE(result.needsReown, needsReown);
         QCOMPARE(result.readOnly, readOnly);
+    }
+
+    // Format 3 only where a Steam account needs it, so builds that know no Steam keep writing
+    // the lists they can read.
+    void formatFollowsSteam_data()
+    {
+        QTest::addColumn<QList<Account>>("accounts");
+        QTest::addColumn<qint64>("format");
+        QTest::newRow("no Steam") << sampleAccounts() << qint64(2);
+        QTest::newRow("one Steam account") << (sampleAccounts() + QList<Account>{steamAccount()}) << qint64(3);
+        QTest::newRow("Steam alone") << QList<Account>{steamAccount()} << qint64(3);
+        QTest::newRow("empty") << QList<Account>() << qint64(2);
+    }
+    void formatFollowsSteam()
+    {
+        QFETCH(QList<Account>, accounts);
+        QFETCH(qint64, format);
+        Vault::save(accounts, nullptr);
+        const QJsonObject stored = QJsonDocument::fromJson(SecretTool::lookup()).object();
+        QCOMPARE(stored.value(QStringLiteral("format")).toInteger(), format);
+        const VaultLoadResult loaded = Vault::load(nullptr);
+        QCOMPARE(loaded.accounts, accounts);
+        QVERIFY(!loaded.readOnly);
+        QVERIFY(!loaded.needsReown);
+        Vault::deleteAll();
     }
 
     void emptyItemIsAnEmptyVault()

@@ -300,6 +300,15 @@ TestCase {
         compare(find("backupText").text, reminder)
     }
 
+    // The phone computes no Steam codes: the sheet says why the account stays behind.
+    function test_transferCodesLeaveSteamOut() {
+        open("steam")
+        const sheet = openSheet()
+        mouseClick(findChild(sheet, "choiceMigration"))
+        compare(findChild(sheet, "leftOut").text, "以下账号无法迁移到手机：Steam · gamer（手机的验证器不支持 Steam 验证码）")
+        compare(findChild(sheet, "migrationCode").session.pageCount, 1)
+    }
+
     // Every page read back from a screenshot with zxing-cpp, at the narrowest and widest window.
     function test_transferCodesReadFromTheScreen_data() {
         return [ { tag: "380 light", width: 380, dark: false }, { tag: "560 dark", width: 560, dark: true } ]

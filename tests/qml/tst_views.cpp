@@ -71,7 +71,8 @@ public:
     }
 
     // "none"; "list": two time-based accounts, one counter-based, one without an issuer and one
-    // whose secret does not decode; "long": twelve accounts, more than the window shows.
+    // whose secret does not decode; "long": twelve accounts, more than the window shows;
+    // "steam": a Steam account above a time-based one.
     Q_INVOKABLE bool store(const QString& set)
     {
         if (!KeyringControl::unlockDefaultCollection(qgetenv("KELDRIN_TEST_KEYRING_PASSWORD")))
@@ -102,6 +103,13 @@ public:
             slow.period = 60;
             accounts << slow;
             Vault::save(accounts, nullptr);
+        } else if (set == QLatin1String("steam")) {
+            Account steam = make(QStringLiteral("Steam"), QStringLiteral("gamer"),
+                                 Base32::encode(QByteArrayLiteral("12345678901234567890")), OtpType::steam);
+            steam.digits = 5;
+            Vault::save({steam, make(QStringLiteral("GitHub"), QStringLiteral("alice@example.com"),
+                                     Base32::encode(QByteArrayLiteral("github-secret-key")))},
+                        nullptr);
         } else if (set == QLatin1String("long")) {
             QList<Account> accounts;
             for (int i = 1; i <= 12; ++i) {

@@ -625,19 +625,19 @@ TestCase {
         tryVerify(() => backup.stage === BackupImport.Preview, 10000)
         wait(250)
         verify(!find("errorBanner"), "the error clears")
-        compare(find("backupFound").text, "找到 5 个账号")
-        compare(find("backupSkippedTitle").text, "6 个无法导入")
+        compare(find("backupFound").text, "找到 6 个账号")
+        compare(find("backupSkippedTitle").text, "5 个无法导入")
         const names = find("backupNames")
         verify(names.visible && names.height > 0)
-        compare(find("importBackup").text, "导入 5 个账号")
+        compare(find("importBackup").text, "导入 6 个账号")
         for (const name of ["backupFound", "backupNames", "backupSkipped", "importBackup", "otherBackup"])
             verify(fitsThePanel(find(name)), name + " fits the sheet at " + data.width)
         compare(AppState.accountCount, 0, "nothing added before the button")
 
         keyClick(Qt.Key_Return)
-        compare(find("statusBanner").text, "已导入 5 个账号")
+        compare(find("statusBanner").text, "已导入 6 个账号")
         tryVerify(() => !AppState.isImporting, 5000, "closes after the import")
-        compare(AppState.accountCount, 5)
+        compare(AppState.accountCount, 6)
         view.width = 420
     }
 
@@ -705,7 +705,7 @@ TestCase {
     function test_backupOfSkippedEntriesOnly() {
         open("none")
         openSheet(ImportTab.Backup)
-        openBackup(Fixture.textFile("steam.txt", "otpauth://steam/Steam:gamer?secret=JBSWY3DPEHPK3PXP\n"))
+        openBackup(Fixture.textFile("steam.txt", "otpauth://steam/Steam:gamer?secret=JBSW1\n"))
         compare(find("backupFound").text, "找到 0 个账号")
         compare(find("backupSkippedTitle").text, "1 个无法导入")
         verify(!find("importBackup").visible, "nothing to import: no import button")
@@ -1343,6 +1343,63 @@ TestCase {
             find("deleteDialog").close()
     }
 
+    // A Steam row is a time-based row whose code is five letters and digits, read out one by one.
+    function test_steamRow() {
+        open("steam")
+        const steam = rowNamed("STEAM")
+        const github = rowNamed("GITHUB")
+        verify(/^[23456789BCDFGHJKMNPQRTVWXY]{5}$/.test(steam.code), steam.code)
+        const codeText = findChild(steam, "codeText")
+        compare(codeText.text, steam.code, "shown whole")
+        const githubCode = findChild(github, "codeText")
+        compare(codeText.font.pointSize, githubCode.font.pointSize)
+        compare(codeText.mapToItem(steam, 0, 0).x, githubCode.mapToItem(github, 0, 0).x)
+        compare(codeText.mapToItem(steam, 0, 0).y, githubCode.mapToItem(github, 0, 0).y)
+        const card = findChild(steam, "card")
+        compare(Fixture.accessibleName(card), "Steam · gamer，验证码 " + steam.code.split("").join(" "))
+        verify(Fixture.accessibleName(findChild(github, "card")).endsWith("，验证码 " + github.code), "digits stay as they were")
+        verify(findChild(steam, "secondsLeft").visible, "counts down like any time-based row")
+        compare(steam.step, 30)
+        mouseClick(card)
+        compare(Fixture.clipboardText(), steam.code)
+        AppState.searchQuery = "gamer"
+        tryCompare(find("accountList"), "count", 1)
+        compare(find("accountList").itemAtIndex(0).code, steam.code)
+        AppState.searchQuery = ""
+    }
+
+    // Steam fixes digits, period and hash, so the form offers none of them; HOTP has no period.
+    function test_manualKinds() {
+        open("none")
+        view.width = 380
+        openSheet(ImportTab.Manual)
+        const manual = find("manualContent")
+        manual.showAdvanced = true
+        wait(250)
+        compare(Fixture.accessibleName(findChild(find("kindChoice"), "segments")), "类型")
+        for (const name of ["kindChoice", "digitsChoice", "periodChoice"])
+            verify(fitsThePanel(find(name)), name + " fits the narrowest sheet")
+        mouseClick(find("kindHOTP"))
+        compare(manual.kind, "hotp")
+        verify(find("digitsChoice").visible)
+        verify(!find("periodChoice").visible)
+        mouseClick(find("kindSteam"))
+        compare(manual.kind, "steam")
+        verify(!find("digitsChoice").visible)
+        verify(!find("periodChoice").visible)
+        find("issuerField").text = "Steam"
+        find("accountField").text = "gamer"
+        find("secretField").text = "gezd gnbv gy3t qojq"
+        mouseClick(find("addManual"))
+        compare(find("statusBanner").text, "已添加 1 个账号")
+        tryVerify(() => !AppState.isImporting, 5000, "closes after a success")
+        tryCompare(find("accountList"), "count", 1)
+        const steam = rowNamed("STEAM")
+        verify(/^[23456789BCDFGHJKMNPQRTVWXY]{5}$/.test(steam.code), steam.code)
+        compare(steam.step, 30)
+        view.width = 420
+    }
+
     function test_rowSecondsOnDemand() {
         open("list")
         const github = rowNamed("GITHUB")
@@ -1713,6 +1770,14 @@ TestCase {
         wait(50)
         shoot("no-results")
         AppState.searchQuery = ""
+        AppState.lock()
+        open("steam")
+        view.width = 380
+        wait(250)
+        shoot("steam-narrow")
+        view.width = 420
+        AppState.lock()
+        open("list")
 
         for (const tab of [["scan", ImportTab.Scan], ["image", ImportTab.Image], ["link", ImportTab.Link], ["manual", ImportTab.Manual],
                            ["backup", ImportTab.Backup]]) {
@@ -1737,6 +1802,14 @@ TestCase {
         keyClick(Qt.Key_Space)
         wait(250)
         shoot("import-manual-advanced")
+        find("manualContent").kind = "steam"
+        wait(250)
+        shoot("import-manual-steam")
+        find("manualContent").kind = "totp"
+        view.width = 380
+        wait(250)
+        shoot("import-manual-advanced-narrow")
+        view.width = 420
         AppState.isImporting = false
         wait(50)
 

@@ -93,8 +93,11 @@ Answer ask(const QString& applicationId, const QString& method, const QStringLis
     registerTypes();
     Answer answer;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    // Without a session bus nothing can be running there.
+    if (!bus.isConnected()) {
+        answer.status = Status::locked;
         return answer;
+    }
     // Not running is as good as locked; the bus must not start an instance to find out.
     const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(applicationId);
     if (owned.isValid() && !owned.value()) {

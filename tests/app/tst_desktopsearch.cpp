@@ -21,10 +21,13 @@
 #include <QMessageAuthenticationCode>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
+
+#include <signal.h>
 
 using namespace KeldrinCore;
 
@@ -311,6 +314,70 @@ private slots:
         }
         if (m_x)
             xcb_disconnect(m_x);
+    }
+
+    // On a bus that can start Keldrin, as the desktop's can: the command line does not start it;
+    // a search does, and it answers without a window.
+    void theBusStartsItForASearchWithoutAWindow()
+    {
+        QTemporaryDir dir;
+        const QString socket = dir.filePath(QStringLiteral("bus"));
+        QFile service(dir.filePath(appId + QStringLiteral(".service")));
+        QVERIFY(service.open(QIODevice::WriteOnly));
+        service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 --gapplication-service\n")
+                          .arg(appId, QStringLiteral(KELDRIN_BINARY))
+                          .toUtf8());
+        service.close();
+        // The test session's own bus, listening where it is told and starting what it finds here.
+        QFile base(QStringLiteral(SESSION_BUS_CONFIG));
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(base.readAll());
+        QVERIFY(text.contains(QStringLiteral("<listen>unix:tmpdir=/tmp</listen>")));
+        text.replace(QStringLiteral("<listen>unix:tmpdir=/tmp</listen>"),
+                     QStringLiteral("<listen>unix:path=%1</listen><servicedir>%2</servicedir>").arg(socket, dir.path()));
+        QFile config(dir.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(text.toUtf8());
+        config.close();
+
+        // What it starts talks to this bus, as on a desktop.
+        const QString address = QStringLiteral("unix:path=") + socket;
+        QProcessEnvironment environment = m_app.processEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        QProcess daemon;
+        daemon.setProcessEnvironment(environment);
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY(daemon.waitForReadyRead(10000));
+        const auto stop = qScopeGuard([&daemon] {
+            daemon.terminate();
+            daemon.waitForFinished();
+        });
+        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("activating"));
+        const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("activating")); });
+        QVERIFY(bus.isConnected());
+
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(KELDRIN_BINARY), {QStringLiteral("code"), QStringLiteral("github")});
+        QVERIFY(QTest::qWaitFor([&cli] { return cli.state() == QProcess::NotRunning; }, 20000));
+        QCOMPARE(cli.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), lockedLine);
+        QTest::qWait(1000);
+        QVERIFY(!bus.interface()->isServiceRegistered(appId).value());
+
+        QDBusMessage search = QDBusMessage::createMethodCall(appId, providerPath, providerInterface,
+                                                             QStringLiteral("GetInitialResultSet"));
+        search << QStringList{QStringLiteral("github")};
+        QDBusPendingCall pending = bus.asyncCall(search, 20000);
+        QVERIFY(QTest::qWaitFor([&pending] { return pending.isFinished(); }, 25000));
+        QCOMPARE(pending.reply().arguments().value(0).toStringList(), QStringList{"unlock"});
+        const qint64 pid = bus.interface()->servicePid(appId).value();
+        QVERIFY(pid > 0);
+        QTest::qWait(1000);
+        QCOMPARE(appWindows(), 0);
+        ::kill(pid_t(pid), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!bus.interface()->isServiceRegistered(appId).value(), 25000);
     }
 
     // Started for a search: locked, windowless, and nothing but the one way in leaves the app.

@@ -41,32 +41,36 @@ QStringList ShellSearchProvider::results(const QStringList& terms) const
 
 QStringList ShellSearchProvider::GetInitialResultSet(const QStringList& terms) { return results(terms); }
 
-// Searched afresh: the list may have changed, or been locked, since the first answer.
-QStringList ShellSearchProvider::GetSubsearchResultSet(const QStringList&, const QStringList& terms)
+// Searched afresh, as the list may have changed since; within the first answer, unless that was
+// the way in and the list has been unlocked since.
+QStringList ShellSearchProvider::GetSubsearchResultSet(const QStringList& previousResults, const QStringList& terms)
 {
-    return results(terms);
+    QStringList found = results(terms);
+    if (!m_source->locked() && !previousResults.contains(unlockId))
+        found.removeIf([&previousResults](const QString& id) { return !previousResults.contains(id); });
+    return found;
 }
 
 QList<QVariantMap> ShellSearchProvider::GetResultMetas(const QStringList& identifiers)
 {
     QList<QVariantMap> metas;
-    const auto meta = [this](const QString& id, const QString& name, const QString& description) {
-        // No clipboardText: the Shell would copy it itself, without the secret hint or the clearing.
-        return QVariantMap{{QStringLiteral("id"), id},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("description"), description},
-                           {QStringLiteral("gicon"), m_applicationId}};
+    // No clipboardText: the Shell would copy it itself, without the secret hint or the clearing.
+    const auto meta = [this](const QString& id, const QString& name) {
+        return QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("gicon"), m_applicationId}};
     };
     if (m_source->locked()) {
         if (identifiers.contains(unlockId))
-            metas << meta(unlockId, unlockTitle, QString());
+            metas << meta(unlockId, unlockTitle);
         return metas;
     }
     const QList<CodeMatch> all = m_source->find({});
     for (const QString& id : identifiers) {
         for (const CodeMatch& match : all) {
-            if (match.id == id)
-                metas << meta(match.id, match.title, match.description);
+            if (match.id != id)
+                continue;
+            QVariantMap found = meta(match.id, match.title);
+            found.insert(QStringLiteral("description"), match.description);
+            metas << found;
         }
     }
     return metas;

@@ -463,6 +463,12 @@ private slots:
         const QDBusMessage sub = call(providerPath, providerInterface, QStringLiteral("GetSubsearchResultSet"),
                                       {shellResults({terms.constFirst()}), terms});
         QCOMPARE(sub.arguments().value(0).toStringList(), wantedIds);
+        // A narrower search gives nothing the first one did not.
+        if (!wantedIds.isEmpty()) {
+            const QDBusMessage narrowed = call(providerPath, providerInterface, QStringLiteral("GetSubsearchResultSet"),
+                                               {QStringList{wantedIds.constLast()}, terms});
+            QCOMPARE(narrowed.arguments().value(0).toStringList(), QStringList{wantedIds.constLast()});
+        }
 
         // KRunner hands over the line as typed; its words are the terms.
         const QString line = terms.join(u' ');

@@ -3,8 +3,10 @@
 #include "Lifetime.h"
 
 #include <state/AppState.h>
+#include <state/CodeLookup.h>
 
 #include <platform/Clipboard.h>
+#include <platform/CodeInterfaces.h>
 #include <platform/ProcessHardening.h>
 #include <platform/SingleInstance.h>
 #include <platform/SystemLanguage.h>
@@ -22,8 +24,9 @@ Q_IMPORT_QML_PLUGIN(KeldrinPlugin)
 
 int main(int argc, char* argv[])
 {
-    if (const auto status = CommandLine::handle(argc, argv))
-        return *status;
+    const CommandLine::Request request = CommandLine::handle(argc, argv);
+    if (request.exitStatus)
+        return *request.exitStatus;
     Platform::hardenProcess();
     Platform::WindowSystem::chooseForSession();
     Platform::WindowSystem::drawInOneWakeup();
@@ -45,6 +48,8 @@ int main(int argc, char* argv[])
     // Qt's own dialogs (the file dialog where no portal answers) speak the interface's language.
     Platform::SystemLanguage::translateQt();
 
+    // Before the name is claimed: a search that started the application is answered at once.
+    Platform::CodeInterfaces codes(QStringLiteral(KELDRIN_APP_ID));
     if (!instance.claim())
         return 0;
 
@@ -54,11 +59,25 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Keldrin/Main.qml")));
-    QObject::connect(&instance, &Platform::SingleInstance::activated, &app, [&engine](const QString& startupId) {
+    // Started for a search, the application stays locked and windowless, its clock still, until
+    // someone asks for the window; the window's lock screen then asks to unlock as at any start.
+    const auto showWindow = [&engine, &state](const QString& startupId) {
+        if (engine.rootObjects().isEmpty()) {
+            state.setClockRunning(true);
+            engine.load(QUrl(QStringLiteral("qrc:/Keldrin/Main.qml")));
+        }
         const QList<QObject*> roots = engine.rootObjects();
         if (!roots.isEmpty())
             Platform::bringForward(qobject_cast<QWindow*>(roots.first()), startupId);
-    });
-    return runUntilQuit(app, state, instance);
+    };
+    CodeLookup lookup(state, showWindow);
+    codes.setSource(&lookup);
+    if (request.windowless)
+        state.setClockRunning(false);
+    else
+        engine.load(QUrl(QStringLiteral("qrc:/Keldrin/Main.qml")));
+    QObject::connect(&instance, &Platform::SingleInstance::activated, &app, showWindow);
+    const int code = runUntilQuit(app, state, instance);
+    codes.setSource(nullptr);
+    return code;
 }

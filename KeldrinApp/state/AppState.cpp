@@ -84,6 +84,16 @@ void AppState::tick()
     scheduleTick();
 }
 
+void AppState::setClockRunning(bool running)
+{
+    if (running == m_timer.isActive())
+        return;
+    if (running)
+        tick();
+    else
+        m_timer.stop();
+}
+
 void AppState::scheduleTick()
 {
     // Just after the next whole tick of the clock, so a new code and the countdown's next number

@@ -91,6 +91,12 @@ public:
     double nowUnixTime() const { return m_now.unixTime(); }
     // How far apart the clock's ticks are: a second, unless a test speeds it up.
     std::chrono::milliseconds tickInterval() const { return m_tick; }
+    // A fresh reading of the state's clock, for a code asked for between two ticks.
+    KeldrinCore::Date readClock() const { return m_clock(); }
+    // With no window to show it, the clock need not wake the process: stopped, it keeps its last
+    // reading; started again, it reads the time at once and ticks on.
+    void setClockRunning(bool running);
+    bool clockRunning() const { return m_timer.isActive(); }
     // Until the next tick: just past the clock's next whole tick.
     std::chrono::milliseconds untilNextTick() const { return m_timer.intervalAsDuration(); }
     int accountCount() const { return int(m_accounts.size()); }

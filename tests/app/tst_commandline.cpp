@@ -64,6 +64,27 @@ private slots:
         // Qt's own window-system options are accepted but not advertised.
         QVERIFY(!run.out.contains(QStringLiteral("platform")));
         QCOMPARE(keldrin({QStringLiteral("-h")}).out, run.out);
+        QVERIFY(run.out.contains(QStringLiteral("keldrin code [--copy] [文字…]")));
+        QVERIFY(run.out.contains(QStringLiteral("2 Keldrin 已锁定或未运行")));
+        // The service start is the bus's business, not the user's.
+        QVERIFY(!run.out.contains(QStringLiteral("gapplication")));
+    }
+
+    // With no session bus there is no instance to ask: no code, and the reason.
+    void codeWithoutARunningInstance_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("print") << QStringList{"code", "github"};
+        QTest::newRow("copy") << QStringList{"code", "--copy", "github"};
+        QTest::newRow("a word like an option") << QStringList{"code", "--", "--copy"};
+    }
+    void codeWithoutARunningInstance()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = keldrin(arguments);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("Keldrin 已锁定：请先解锁\n"));
     }
 
     void usageErrorsExitWithTwo_data()
@@ -74,6 +95,8 @@ private slots:
         QTest::newRow("unknown short option") << QStringList{"-x"} << "未知的选项“-x”";
         QTest::newRow("unknown beside a known one") << QStringList{"--version", "--bogus"} << "未知的选项“--bogus”";
         QTest::newRow("stray argument") << QStringList{"otpauth://totp/x"} << "多余的参数“otpauth://totp/x”";
+        QTest::newRow("unknown option of code") << QStringList{"code", "--all"} << "未知的选项“--all”";
+        QTest::newRow("code's option without code") << QStringList{"--copy"} << "未知的选项“--copy”";
     }
     void usageErrorsExitWithTwo()
     {

@@ -1,6 +1,7 @@
 // Builds the Debian package the way a user does (scripts/package), unpacks it into a temporary
 // root and checks what it would install: the files, the control fields, the desktop entry, the
-// D-Bus service, the AppStream metadata, lintian's verdict and the unpacked binary itself.
+// D-Bus service, the desktops' search files, the AppStream metadata, lintian's verdict and the
+// unpacked binary itself.
 #include <QDir>
 #include <QDirIterator>
 #include <QImageReader>
@@ -95,6 +96,8 @@ private slots:
             QStringLiteral("usr/share/applications/%1.desktop").arg(appId),
             QStringLiteral("usr/share/dbus-1/services/%1.service").arg(appId),
             QStringLiteral("usr/share/doc/keldrin/changelog.gz"),
+            QStringLiteral("usr/share/gnome-shell/search-providers/%1.search-provider.ini").arg(appId),
+            QStringLiteral("usr/share/krunner/dbusplugins/%1.desktop").arg(appId),
             QStringLiteral("usr/share/doc/keldrin/copyright"),
             QStringLiteral("usr/share/icons/hicolor/128x128/apps/%1.png").arg(appId),
             QStringLiteral("usr/share/icons/hicolor/48x48/apps/%1.png").arg(appId),
@@ -180,7 +183,40 @@ private slots:
                           QSettings::IniFormat);
         service.beginGroup(QStringLiteral("D-BUS Service"));
         QCOMPARE(service.value(QStringLiteral("Name")).toString(), appId);
-        QCOMPARE(service.value(QStringLiteral("Exec")).toString(), QStringLiteral("/usr/bin/keldrin"));
+        // Started by the bus, the application shows no window until one is asked for.
+        QCOMPARE(service.value(QStringLiteral("Exec")).toString(), QStringLiteral("/usr/bin/keldrin --gapplication-service"));
+    }
+
+    // Both searches reach the application's own bus name, which the D-Bus service can start.
+    void searchFilesNameTheApplication()
+    {
+        QSettings provider(installed(QStringLiteral("usr/share/gnome-shell/search-providers/%1.search-provider.ini").arg(appId)),
+                           QSettings::IniFormat);
+        QCOMPARE(provider.status(), QSettings::NoError);
+        provider.beginGroup(QStringLiteral("Shell Search Provider"));
+        QCOMPARE(provider.childKeys().size(), 4);
+        const QString desktopId = provider.value(QStringLiteral("DesktopId")).toString();
+        QVERIFY(QFileInfo::exists(installed(QStringLiteral("usr/share/applications/") + desktopId)));
+        QCOMPARE(provider.value(QStringLiteral("BusName")).toString(), appId);
+        QString path = QLatin1Char('/') + appId;
+        path.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('_'));
+        QCOMPARE(provider.value(QStringLiteral("ObjectPath")).toString(), path + QStringLiteral("/SearchProvider"));
+        QCOMPARE(provider.value(QStringLiteral("Version")).toString(), QStringLiteral("2"));
+
+        const QString runnerPath = installed(QStringLiteral("usr/share/krunner/dbusplugins/%1.desktop").arg(appId));
+        QSettings runner(runnerPath, QSettings::IniFormat);
+        QCOMPARE(runner.status(), QSettings::NoError);
+        runner.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(runner.value(QStringLiteral("Type")).toString(), QStringLiteral("Service"));
+        QCOMPARE(runner.value(QStringLiteral("X-KDE-ServiceTypes")).toString(), QStringLiteral("Plasma/Runner"));
+        QCOMPARE(runner.value(QStringLiteral("X-Plasma-API")).toString(), QStringLiteral("DBus"));
+        QCOMPARE(runner.value(QStringLiteral("X-Plasma-DBusRunner-Service")).toString(), appId);
+        QCOMPARE(runner.value(QStringLiteral("X-Plasma-DBusRunner-Path")).toString(), QStringLiteral("/runner"));
+        QCOMPARE(runner.value(QStringLiteral("Icon")).toString(), appId);
+        QVERIFY(!runner.value(QStringLiteral("Name")).toString().isEmpty());
+        const Run validated = run(QStringLiteral("desktop-file-validate"), {runnerPath});
+        QVERIFY2(validated.status == 0 && !validated.out.contains(QRegularExpression(QStringLiteral(": (error|warning): "))),
+                 qPrintable(validated.out));
     }
 
     void metainfoValidates()

@@ -78,15 +78,31 @@ QString unknownOption(const QCommandLineParser& parser)
     return QStringLiteral("未知的选项“%1%2”").arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
 }
 
+QCommandLineOption helpOption()
+{
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示此帮助并退出"));
+}
+
+QCommandLineOption versionOption()
+{
+    return QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本号并退出"));
+}
+
 // `keldrin code [--copy] [TEXT…]`; "--" lets a word start with a dash.
 int codeCommand(int argc, char* argv[], QStringList arguments)
 {
     arguments.removeAt(1);
     QCommandLineParser parser;
     const QCommandLineOption copy(QStringLiteral("copy"));
+    const QCommandLineOption help = helpOption();
     parser.addOption(copy);
+    parser.addOption(help);
     if (!parser.parse(arguments))
         return usageError(unknownOption(parser));
+    if (parser.isSet(help)) {
+        print(stdout, helpText({helpOption(), versionOption()}));
+        return 0;
+    }
     return CodeCommand::run(argc, argv, parser.positionalArguments(), parser.isSet(copy));
 }
 
@@ -101,9 +117,8 @@ Request handle(int argc, char* argv[])
     QCommandLineParser parser;
     // Single-dash words stay whole, as Qt's own options (-platform) are spelled.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示此帮助并退出"));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("显示版本号并退出"));
+    const QCommandLineOption help = helpOption();
+    const QCommandLineOption version = versionOption();
     // What the D-Bus service file starts the application with, as GLib's applications are.
     QCommandLineOption service(QStringLiteral("gapplication-service"));
     service.setFlags(QCommandLineOption::HiddenFromHelp);

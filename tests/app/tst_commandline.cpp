@@ -64,6 +64,10 @@ private slots:
         // Qt's own window-system options are accepted but not advertised.
         QVERIFY(!run.out.contains(QStringLiteral("platform")));
         QCOMPARE(keldrin({QStringLiteral("-h")}).out, run.out);
+        // Help is where a person asking about the command looks for it.
+        const Run codeHelp = keldrin({QStringLiteral("code"), QStringLiteral("--help")});
+        QCOMPARE(codeHelp.status, 0);
+        QCOMPARE(codeHelp.out, run.out);
         QVERIFY(run.out.contains(QStringLiteral("keldrin code [--copy] [文字…]")));
         QVERIFY(run.out.contains(QStringLiteral("2 Keldrin 已锁定或未运行")));
         // The service start is the bus's business, not the user's.

@@ -86,6 +86,16 @@ int AutoBackupSession::maxKeep()
     return AutoBackupSettings::maxKeep;
 }
 
+QString AutoBackupSession::passwordHint()
+{
+    return ExportSession::passwordHintText;
+}
+
+QString AutoBackupSession::mismatchText()
+{
+    return ExportSession::mismatchText;
+}
+
 QString AutoBackupSession::problem(const QString& password, const QString& repeat) const
 {
     if (!m_enabled)

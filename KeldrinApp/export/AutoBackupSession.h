@@ -31,6 +31,9 @@ class AutoBackupSession : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY bannerChanged)
     Q_PROPERTY(int minKeep READ minKeep CONSTANT)
     Q_PROPERTY(int maxKeep READ maxKeep CONSTANT)
+    Q_PROPERTY(QString passwordHint READ passwordHint CONSTANT)
+    Q_PROPERTY(QString mismatchText READ mismatchText CONSTANT)
+    Q_PROPERTY(QString noFolderText READ noFolder CONSTANT)
 
 public:
     static const QString savedText;        // "设置已保存"
@@ -54,6 +57,10 @@ public:
     QString statusText() const { return m_statusText; }
     static int minKeep();
     static int maxKeep();
+    // The export's password rules, worded as there.
+    static QString passwordHint();
+    static QString mismatchText();
+    static QString noFolder() { return noFolderText; }
 
     // Empty when the edited settings may be stored with these passwords (both empty: the stored
     // password stays); otherwise why not.

@@ -120,23 +120,29 @@ std::optional<QString> placeUnderNewName(const QString& folder, const QByteArray
 
 // Same codes, same names: what the file must give back. Identifiers and creation times are not
 // in the format; a counter-based account's period is not either.
-bool sameAccounts(const QList<Account>& wanted, const QList<Account>& back)
+bool same(const Account& wanted, const Account& back)
 {
-    if (wanted.size() != back.size())
-        return false;
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        Account expected = wanted[i];
-        Account got = back[i];
-        got.id = expected.id;
-        got.createdAt = expected.createdAt;
-        if (expected.isCounterBased())
-            got.period = expected.period;
-        const bool same = got == expected;
-        // `got` and `expected` share their secrets with lists wiped below.
-        if (!same)
-            return false;
+    Account got = back;  // shares its secret with a list wiped later
+    got.id = wanted.id;
+    got.createdAt = wanted.createdAt;
+    if (wanted.isCounterBased())
+        got.period = wanted.period;
+    return got == wanted;
+}
+
+// Every account comes back, in order, except those a reader cannot keep (a secret that does not
+// decode, say), and exactly as many of those as the reader names.
+bool readsBackAs(const QList<Account>& wanted, const BackupContents& back)
+{
+    qsizetype next = 0;
+    qsizetype missing = 0;
+    for (const Account& account : wanted) {
+        if (next < back.accounts.size() && same(account, back.accounts[next]))
+            ++next;
+        else
+            ++missing;
     }
-    return true;
+    return next == back.accounts.size() && missing == back.skipped.size();
 }
 
 Outcome failure(const QString& problem)
@@ -200,7 +206,7 @@ Outcome seal(Job& job, QString& password)
             if (readBackHook)
                 readBackHook(contents.accounts);
         }
-        same = contents.skipped.isEmpty() && sameAccounts(job.accounts, contents.accounts);
+        same = readsBackAs(job.accounts, contents);
         wipeSecrets(contents.accounts);
     } catch (...) {
         same = false;

@@ -18,7 +18,7 @@ Item {
     }
     Shortcut {
         sequence: "Ctrl+E"
-        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting && !AppState.isConfiguringBackup
         onActivated: AppState.requestExport()
     }
     // Locking must work over every sheet, alert and prompt: a modal layer blocks window

@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Keldrin
 
+// Lines marked `qmllint disable type` reach the loaded dialog, whose type is known only at run
+// time.
+
 // The automatic backups' settings: on or off, the folder, the password, how many to keep, and a
 // backup now. Storing them asks the owner again when the backups go on or take a new password.
 FocusScope {
@@ -34,11 +37,11 @@ FocusScope {
             setSource("FallbackFolderDialog.qml", { currentFolder: session.folderUrl() })
             active = true
             if (status === Loader.Ready)
-                item.open()  // qmllint disable missing-property
+                item.open()  // qmllint disable type
         }
         Connections {
             target: folderDialog.item
-            function onAccepted() { session.setFolderUrl(folderDialog.item.selectedFolder) }  // qmllint disable missing-property
+            function onAccepted() { session.setFolderUrl(folderDialog.item.selectedFolder) }  // qmllint disable type
         }
     }
 

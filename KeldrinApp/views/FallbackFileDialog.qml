@@ -8,8 +8,5 @@ import Qt.labs.folderlistmodel
 // the filters and whether several files may be chosen.
 FileDialog {
     property bool multiple: true
-    // Where it opens, when the picker was given a folder.
-    property url startFolder
-    Component.onCompleted: if (startFolder.toString() !== "") currentFolder = startFolder
     fileMode: multiple ? FileDialog.OpenFiles : FileDialog.OpenFile
 }

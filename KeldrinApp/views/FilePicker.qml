@@ -28,9 +28,10 @@ Item {
         id: fallback
         active: false
         function show() {
-            setSource("FallbackFileDialog.qml",
-                      { title: chooser.title, nameFilters: chooser.nameFilters, multiple: chooser.multiple,
-                        startFolder: chooser.folderUrl })
+            const settings = { title: chooser.title, nameFilters: chooser.nameFilters, multiple: chooser.multiple }
+            if (chooser.folder !== "")
+                settings.currentFolder = chooser.folderUrl
+            setSource("FallbackFileDialog.qml", settings)
             active = true
             if (status === Loader.Ready)
                 item.open()  // qmllint disable type

@@ -149,10 +149,14 @@ void AutoBackupSession::apply(QString password, QString repeat)
         store(QString(), false);
         return;
     }
-    // The prompt may be answered no: the password waits in one buffer of ours until then.
+    // The password waits in one buffer of ours for the owner's answer, and goes with a no.
     auto held = std::make_shared<QString>(std::move(password));
-    connect(m_state, &AppState::lockedChanged, this, [held] { release(*held); }, Qt::SingleShotConnection);
-    m_state->reauthenticate(AppState::autoBackupReason, this, [this, held] { store(std::move(*held), true); });
+    m_state->reauthenticate(AppState::autoBackupReason, this, [this, held](bool authenticated) {
+        if (authenticated)
+            store(std::move(*held), true);
+        else
+            release(*held);
+    });
 }
 
 void AutoBackupSession::store(QString password, bool newPassword)

@@ -143,26 +143,31 @@ void AppState::requestExport()
 {
     if (m_isExporting)
         return;
-    reauthenticate(exportReason, this, [this] { setExporting(true); });
+    reauthenticate(exportReason, this, [this](bool authenticated) {
+        if (authenticated)
+            setExporting(true);
+    });
 }
 
-void AppState::reauthenticate(const QString& reason, QObject* context, std::function<void()> onSuccess)
+void AppState::reauthenticate(const QString& reason, QObject* context, std::function<void(bool)> answered)
 {
-    if (m_locked || m_reauthenticating)
+    if (m_locked || m_reauthenticating) {
+        answered(false);
         return;
+    }
     m_reauthenticating = true;
     const quint64 locks = m_locks;
     QPointer<QObject> guard(context);
     Biometrics::evaluate(Biometrics::makeContext(reason), reason)
-        .then(this, [this, locks, guard, onSuccess = std::move(onSuccess)](QFuture<AuthResult> done) {
+        .then(this, [this, locks, guard, answered = std::move(answered)](QFuture<AuthResult> done) {
             m_reauthenticating = false;
             AuthResult result;
             try {
                 result = done.result();
             } catch (...) {
             }
-            if (result.status == AuthResult::Status::authenticated && !m_locked && locks == m_locks && guard)
-                onSuccess();
+            if (guard)
+                answered(result.status == AuthResult::Status::authenticated && !m_locked && locks == m_locks);
         });
 }
 

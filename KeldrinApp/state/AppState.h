@@ -128,9 +128,10 @@ public:
     // Asks the device owner again; the export sheet opens only when they authenticate and the
     // app is still unlocked. A refusal or a cancel does nothing.
     Q_INVOKABLE void requestExport();
-    // Asks the device owner again for `reason`; `onSuccess` runs (on `context`) only when they
-    // authenticate and the app is still unlocked. A refusal or a cancel does nothing. One at a time.
-    void reauthenticate(const QString& reason, QObject* context, std::function<void()> onSuccess);
+    // Asks the device owner again for `reason`; `answered` gets true only when they authenticate
+    // and the app is still unlocked, false after a refusal, a cancel or a lock (or at once when a
+    // question is already open). Not called once `context` is gone.
+    void reauthenticate(const QString& reason, QObject* context, std::function<void(bool)> answered);
     AutoBackup* autoBackup() const { return m_autoBackup; }
     // "自动备份失败" while the automatic backups fail; else "上次备份：YYYY-MM-DD HH:MM" after an
     // automatic one, "上次备份：YYYY-MM-DD" after a later export, or "尚未备份".

@@ -140,6 +140,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             small: true
             text: "从备份恢复…"
+            Accessible.ignored: !enabled
             onClicked: ImportLauncher.restore()
         }
         Item { width: 1; height: 10 }

@@ -93,7 +93,8 @@ TestCase {
         verify(find("chooseBackupFolder").activeFocus)
         compare(Fixture.accessibleName(find("chooseBackupFolder")), "选择备份文件夹")
         keyClick(Qt.Key_Return)
-        verify(Fixture.portalRequest().startsWith("OpenFile title=选择备份文件夹 multiple=false"))
+        const request = Fixture.portalRequest()
+        verify(request.startsWith("OpenFile title=选择备份文件夹 multiple=false") && request.endsWith(" directory=true"), request)
         tryVerify(() => find("autoBackupFolder").text === Fixture.shownPath(folder), 5000)
 
         keyClick(Qt.Key_Tab)

@@ -11,6 +11,7 @@ Switch {
     spacing: 8
     focusPolicy: Qt.StrongFocus
     font.pointSize: Theme.pt(12)
+    Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: checked

@@ -82,6 +82,7 @@ TestCase {
         const toggle = find("autoBackupEnabled")
         verify(toggle.activeFocus, "the switch has the keyboard")
         compare(Fixture.accessibleName(toggle), "自动备份")
+        compare(Fixture.accessibleRole(toggle), 0x2C)  // a check box, with its state
         compare(find("backUpNow").enabled, false, "nothing to back up with yet")
         keyClick(Qt.Key_Space)
         verify(toggle.checked)

@@ -21,6 +21,7 @@ AppMenu {
     AppMenuItem {
         objectName: "autoBackupItem"
         text: "自动备份…"
+        keys: "Ctrl+B"
         enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting && !AppState.isConfiguringBackup
         onTriggered: AppState.isConfiguringBackup = true
     }

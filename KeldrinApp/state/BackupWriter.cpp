@@ -217,10 +217,12 @@ Outcome seal(Job& job, QString& password)
         return failure(differsText);
     }
 
-    // Only now may older ones go.
-    const QStringList all = backups(job.folder);
-    for (qsizetype i = 0; i + job.keep < all.size(); ++i)
-        QFile::remove(QDir(job.folder).filePath(all[i]));
+    // Only now may older ones go; never the one just made, even where a clock set back names it
+    // older than the rest.
+    QStringList others = backups(job.folder);
+    others.removeAll(*name);
+    for (qsizetype i = 0; i + job.keep <= others.size(); ++i)
+        QFile::remove(QDir(job.folder).filePath(others[i]));
     return Outcome{path, QString()};
 }
 

@@ -28,7 +28,6 @@ struct Outcome {
     QString problem;  // why it failed, for "自动备份失败：…"; empty on success
 };
 
-
 // Texts of the failures, each the part after "自动备份失败：".
 extern const QString noFolderText;        // "未选择备份文件夹"
 extern const QString folderGoneText;      // "找不到备份文件夹"

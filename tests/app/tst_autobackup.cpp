@@ -174,6 +174,15 @@ private slots:
         QCOMPARE(f.state.accountCount(), 55);
         QVERIFY(*newest == described(f.state.accounts()));
         QCOMPARE(f.state.backupReminder(), QStringLiteral("上次备份：2026-05-04 09:30"));
+
+        // A clock set back names the next one older than the rest: it stays all the same.
+        backups->setClockForTests([] { return QDateTime(QDate(2026, 5, 4), QTime(8, 0, 0)); });
+        f.state.add({make(QStringLiteral("Earlier"), QStringLiteral("clock"))});
+        QVERIFY(QTest::qWaitFor([&] { return ended.size() == 7; }, 30000));
+        QVERIFY(!backups->failing());
+        QCOMPARE(ownBackups(m_folder), (QStringList{QStringLiteral("keldrin-backup-20260504-080000.json"),
+                                                    QStringLiteral("keldrin-backup-20260504-093015-5.json"),
+                                                    QStringLiteral("keldrin-backup-20260504-093015-6.json")}));
     }
 
     // A failure shows until a backup succeeds; the change itself is stored all the same.

@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFile>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -65,6 +66,14 @@ namespace Platform {
 
 namespace {
 
+// The portal takes a folder as a null-terminated byte string.
+QByteArray folderBytes(const QString& folder)
+{
+    QByteArray bytes = QFile::encodeName(folder);
+    bytes.append('\0');
+    return bytes;
+}
+
 QString parentWindowId(QWindow* window)
 {
     if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -83,7 +92,7 @@ PortalFileChooser::PortalFileChooser(QObject* parent) : QObject(parent)
 }
 
 void PortalFileChooser::open(QWindow* parent, const QString& title, const QString& acceptLabel,
-                             const QList<Filter>& filters, bool multiple)
+                             const QList<Filter>& filters, bool multiple, const QString& currentFolder)
 {
     QList<PortalFilter> portalFilters;
     for (const Filter& filter : filters) {
@@ -102,6 +111,22 @@ void PortalFileChooser::open(QWindow* parent, const QString& title, const QStrin
     };
     if (!portalFilters.isEmpty())
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(portalFilters.first()));
+    if (!currentFolder.isEmpty())
+        options.insert(QStringLiteral("current_folder"), folderBytes(currentFolder));
+    request(QStringLiteral("OpenFile"), parent, title, options);
+}
+
+void PortalFileChooser::openFolder(QWindow* parent, const QString& title, const QString& acceptLabel,
+                                   const QString& currentFolder)
+{
+    QVariantMap options{
+        {QStringLiteral("multiple"), false},
+        {QStringLiteral("modal"), true},
+        {QStringLiteral("directory"), true},
+        {QStringLiteral("accept_label"), acceptLabel},
+    };
+    if (!currentFolder.isEmpty())
+        options.insert(QStringLiteral("current_folder"), folderBytes(currentFolder));
     request(QStringLiteral("OpenFile"), parent, title, options);
 }
 

@@ -24,9 +24,13 @@ public:
 
     explicit PortalFileChooser(QObject* parent = nullptr);
 
-    // The first filter is the one selected at first.
+    // The first filter is the one selected at first; the chooser starts in `currentFolder` when
+    // one is given.
     void open(QWindow* parent, const QString& title, const QString& acceptLabel, const QList<Filter>& filters,
-              bool multiple = true);
+              bool multiple = true, const QString& currentFolder = {});
+    // A folder instead of files (portal version 3 and later); one folder comes back.
+    void openFolder(QWindow* parent, const QString& title, const QString& acceptLabel,
+                    const QString& currentFolder = {});
     // The save dialog, offering `currentName` in the folder the desktop picks; one file comes back.
     void save(QWindow* parent, const QString& title, const QString& acceptLabel, const QString& currentName);
     bool isOpen() const { return !m_requestPath.isEmpty(); }

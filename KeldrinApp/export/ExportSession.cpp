@@ -94,7 +94,7 @@ const QImage& ExportSession::currentCode() const
     return m_page < m_codes.images.size() ? m_codes.images[m_page] : none;
 }
 
-QString ExportSession::passwordProblem(const QString& password, const QString& repeat) const
+QString ExportSession::passwordProblem(const QString& password, const QString& repeat)
 {
     if (Text::codePointCount(password) < minPasswordLength)
         return tooShortText;

@@ -69,7 +69,7 @@ public:
     const MigrationCodes& codes() const { return m_codes; }
 
     // Empty when the two passwords may seal a backup; otherwise why not.
-    Q_INVOKABLE QString passwordProblem(const QString& password, const QString& repeat) const;
+    Q_INVOKABLE static QString passwordProblem(const QString& password, const QString& repeat);
     static QString mismatch() { return mismatchText; }
     static int modulePixels() { return minModulePixels; }
     static QString passwordHint() { return passwordHintText; }

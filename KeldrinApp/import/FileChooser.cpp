@@ -73,6 +73,6 @@ QStringList FileChooser::backupPatterns()
 
 void FileChooser::choose(QWindow* window)
 {
-    m_portal.open(window, title(), QStringLiteral("选择"), filters(), multiple());
+    m_portal.open(window, title(), QStringLiteral("选择"), filters(), multiple(), m_folder);
     emit openChanged();
 }

@@ -21,6 +21,9 @@ class FileChooser : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY kindChanged)
     Q_PROPERTY(QStringList nameFilters READ nameFilters NOTIFY kindChanged)
     Q_PROPERTY(bool multiple READ multiple NOTIFY kindChanged)
+    // Where the chooser starts; empty: where the desktop likes.
+    Q_PROPERTY(QString folder MEMBER m_folder NOTIFY folderChanged)
+    Q_PROPERTY(QUrl folderUrl READ folderUrl NOTIFY folderChanged)
 
 public:
     enum Kind { Images, Backup };
@@ -35,6 +38,7 @@ public:
     // Qt's dialog's form of the filters: "图片 (*.png *.jpg)".
     QStringList nameFilters() const;
     bool multiple() const { return m_kind == Images; }
+    QUrl folderUrl() const { return m_folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_folder); }
 
     Q_INVOKABLE void choose(QWindow* window);
 
@@ -43,6 +47,7 @@ signals:
     void fallbackNeeded();
     void openChanged();
     void kindChanged();
+    void folderChanged();
 
 private:
     QList<Platform::PortalFileChooser::Filter> filters() const;
@@ -50,5 +55,6 @@ private:
     static QStringList backupPatterns();
 
     Kind m_kind = Images;
+    QString m_folder;
     Platform::PortalFileChooser m_portal;
 };

@@ -2,7 +2,12 @@
 
 #include <state/AppState.h>
 
+#include <state/BackupWriter.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QJSEngine>
+#include <QStandardPaths>
 
 ImportLauncher::ImportLauncher(AppState* state, QObject* parent) : QObject(parent), m_state(state)
 {
@@ -22,6 +27,26 @@ void ImportLauncher::open(ImportTab::Tab tab)
     ImportSession* session = m_session ? m_session.data() : begin();
     session->setTab(tab);
     m_state->setImporting(true);
+}
+
+void ImportLauncher::restore()
+{
+    if (!m_state || m_state->locked())
+        return;
+    open(ImportTab::backup);
+    const QString folder = restoreFolder(m_state->autoBackup()->folder());
+    m_session->setStartFolder(folder);
+    const QStringList found = BackupWriter::backups(folder);
+    if (!found.isEmpty())
+        m_session->backup()->open(QUrl::fromLocalFile(QDir(folder).filePath(found.last())));
+}
+
+QString ImportLauncher::restoreFolder(const QString& backupFolder)
+{
+    if (!backupFolder.isEmpty() && QFileInfo(backupFolder).isDir())
+        return backupFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 ImportSession* ImportLauncher::begin()

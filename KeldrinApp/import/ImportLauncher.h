@@ -28,6 +28,11 @@ public:
 
     // Ignored while locked; on an open sheet, switches its tab.
     Q_INVOKABLE void open(ImportTab::Tab tab);
+    // "从备份恢复…": the backup tab, its chooser in the automatic backups' folder (else Documents),
+    // and the newest automatic backup there opened at once.
+    Q_INVOKABLE void restore();
+    // The automatic backups' folder while it exists, else the documents folder, else home.
+    static QString restoreFolder(const QString& backupFolder);
 
 signals:
     void sessionChanged();

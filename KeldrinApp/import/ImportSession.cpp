@@ -357,3 +357,11 @@ bool ImportSession::pasteClipboard()
     }
     return false;
 }
+
+void ImportSession::setStartFolder(const QString& folder)
+{
+    if (m_startFolder == folder)
+        return;
+    m_startFolder = folder;
+    emit startFolderChanged();
+}

@@ -34,6 +34,7 @@ class ImportSession : public QObject {
     Q_PROPERTY(int batchSize READ batchSize NOTIFY batchChanged)
     Q_PROPERTY(int collected READ collected NOTIFY batchChanged)
     Q_PROPERTY(BackupImport* backup READ backup CONSTANT)
+    Q_PROPERTY(QString startFolder READ startFolder NOTIFY startFolderChanged)
     Q_PROPERTY(bool closing READ closing NOTIFY closingChanged)
 
 public:
@@ -56,6 +57,9 @@ public:
     int batchSize() const { return int(m_batchSize); }
     int collected() const { return int(m_pending.size()); }
     BackupImport* backup() { return &m_backup; }
+    // Where the file choosers start; empty: where the desktop likes.
+    QString startFolder() const { return m_startFolder; }
+    void setStartFolder(const QString& folder);
 
     Q_INVOKABLE void ingest(const QString& text);
     Q_INVOKABLE void resetBatch();
@@ -91,6 +95,7 @@ public:
     Q_INVOKABLE void clearError() { setErrorText(QString()); }
 
 signals:
+    void startFolderChanged();
     void stateChanged();
     void tabChanged();
     void bannerChanged();
@@ -127,4 +132,5 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     BackupImport m_backup;
+    QString m_startFolder;
 };

@@ -11,6 +11,7 @@
 #include <platform/SystemLanguage.h>
 
 #include <QJSEngine>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QThreadPool>
 
@@ -24,6 +25,7 @@ const QString AppState::refusedWriteMessage = QStringLiteral("未通过身份验
 const QString AppState::readOnlyMessage = QStringLiteral("此数据由更新版本的 Keldrin 写入，无法在此版本中修改");
 const QString AppState::authUnavailableMessage = QStringLiteral("无法验证身份：系统身份验证不可用");
 const QString AppState::exportReason = QStringLiteral("导出账号需要验证身份");
+const QString AppState::autoBackupReason = QStringLiteral("开启自动备份需要验证身份");
 
 namespace {
 
@@ -34,7 +36,7 @@ AppState* s_instance = nullptr;
 AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, std::chrono::milliseconds tick,
                    QObject* parent)
     : QObject(parent), m_clipboard(std::move(clipboard)), m_clock(std::move(clock)), m_now(m_clock()),
-      m_tick(tick)
+      m_tick(tick), m_autoBackup(new AutoBackup(this))
 {
     m_model.setNow(m_now);
     m_touchIDAvailable = Biometrics::touchIDAvailable();
@@ -55,6 +57,8 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
         setErrorMessage(error.isLocked() ? refusedWriteMessage : error.errorDescription());
     });
     connect(&m_writer, &VaultWriter::conflicted, this, &AppState::reloadAfterConflict);
+    connect(&m_writer, &VaultWriter::written, m_autoBackup, &AutoBackup::noteWritten);
+    connect(m_autoBackup, &AutoBackup::resultChanged, this, &AppState::lastBackupChanged);
 }
 
 AppState::~AppState()
@@ -137,27 +141,53 @@ void AppState::setExporting(bool exporting)
     emit isExportingChanged();
 }
 
+void AppState::setConfiguringBackup(bool configuring)
+{
+    if (m_isConfiguringBackup == configuring || (configuring && m_locked))
+        return;
+    m_isConfiguringBackup = configuring;
+    emit isConfiguringBackupChanged();
+}
+
 void AppState::requestExport()
 {
-    if (m_locked || m_reauthenticating || m_isExporting)
+    if (m_isExporting)
         return;
+    reauthenticate(exportReason, this, [this](bool authenticated) {
+        if (authenticated)
+            setExporting(true);
+    });
+}
+
+void AppState::reauthenticate(const QString& reason, QObject* context, std::function<void(bool)> answered)
+{
+    if (m_locked || m_reauthenticating) {
+        answered(false);
+        return;
+    }
     m_reauthenticating = true;
     const quint64 locks = m_locks;
-    Biometrics::evaluate(Biometrics::makeContext(exportReason), exportReason)
-        .then(this, [this, locks](QFuture<AuthResult> done) {
+    QPointer<QObject> guard(context);
+    Biometrics::evaluate(Biometrics::makeContext(reason), reason)
+        .then(this, [this, locks, guard, answered = std::move(answered)](QFuture<AuthResult> done) {
             m_reauthenticating = false;
             AuthResult result;
             try {
                 result = done.result();
             } catch (...) {
             }
-            if (result.status == AuthResult::Status::authenticated && !m_locked && locks == m_locks)
-                setExporting(true);
+            if (guard)
+                answered(result.status == AuthResult::Status::authenticated && !m_locked && locks == m_locks);
         });
 }
 
 QString AppState::backupReminder() const
 {
+    if (m_autoBackup->failing())
+        return AutoBackup::footerFailedText;
+    const std::optional<QDateTime> automatic = m_autoBackup->lastBackup();
+    if (automatic && (!m_lastBackup || automatic->date() >= *m_lastBackup))
+        return QStringLiteral("上次备份：") + automatic->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     return m_lastBackup ? QStringLiteral("上次备份：") + m_lastBackup->toString(Qt::ISODate) : QStringLiteral("尚未备份");
 }
 
@@ -214,7 +244,7 @@ bool AppState::refuseChange()
 
 bool AppState::finishWrites(QDeadlineTimer deadline)
 {
-    return m_writer.waitUntilIdle(deadline);
+    return m_writer.waitUntilIdle(deadline) && m_autoBackup->finish(deadline);
 }
 
 void AppState::setAccounts(QList<Account> accounts)
@@ -313,6 +343,7 @@ void AppState::finishUnlock(std::shared_ptr<AuthContext> context, const VaultLoa
     setAccounts(std::move(ordered));
     setReadOnly(result.readOnly);
     setLocked(false);
+    m_autoBackup->unlocked();
     if (result.needsReown && !result.readOnly)
         m_writer.reown(result.accounts);  // stored order, through the same queue as later changes
     setBusy(false);
@@ -358,11 +389,13 @@ void AppState::lock()
     setDeleteCandidate(std::nullopt);
     setAccounts({});
     setLocked(true);
+    m_autoBackup->locked();
     // An import finished after locking would otherwise write an empty list plus its accounts.
     setImporting(false);
     // The export sheet goes with everything it showed; a prompt asking for it is answered no.
     ++m_locks;
     setExporting(false);
+    setConfiguringBackup(false);
     if (m_reauthenticating)
         m_authPrompt.cancel();
 

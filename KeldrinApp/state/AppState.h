@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountListModel.h"
+#include "AutoBackup.h"
 #include "VaultWriter.h"
 
 #include <KeldrinCore/Models.h>
@@ -50,7 +51,10 @@ class AppState : public QObject {
     Q_PROPERTY(bool readOnly READ readOnly NOTIFY readOnlyChanged)
     Q_PROPERTY(QString unlockProblem READ unlockProblem NOTIFY unlockProblemChanged)
     Q_PROPERTY(bool isExporting READ isExporting WRITE setExporting NOTIFY isExportingChanged)
+    Q_PROPERTY(bool isConfiguringBackup READ isConfiguringBackup WRITE setConfiguringBackup
+                   NOTIFY isConfiguringBackupChanged)
     Q_PROPERTY(QString backupReminder READ backupReminder NOTIFY lastBackupChanged)
+    Q_PROPERTY(AutoBackup* autoBackup READ autoBackup CONSTANT)
 
 public:
     using Clock = std::function<KeldrinCore::Date()>;
@@ -59,6 +63,7 @@ public:
     static const QString readOnlyMessage;       // "此数据由更新版本的 Keldrin 写入，无法在此版本中修改"
     static const QString authUnavailableMessage;  // "无法验证身份：系统身份验证不可用"
     static const QString exportReason;          // "导出账号需要验证身份"
+    static const QString autoBackupReason;      // "开启自动备份需要验证身份"
     // After a lock, when the closed layers' views are gone and their memory is scrubbed.
     static constexpr std::chrono::milliseconds lockScrubDelay{500};
 
@@ -112,8 +117,9 @@ public:
     // The vault was written by a newer version: codes show, the list may not change.
     bool readOnly() const { return m_readOnly; }
 
-    // Waits, running events, until the running and the latest queued vault write are done or the
-    // deadline passes; true when they are done. For quitting: nothing is lost that can be saved.
+    // Waits, running events, until the running and the latest queued vault write are done, and
+    // then the backup they call for, or the deadline passes; true when all are done. For
+    // quitting: nothing is lost that can be saved.
     bool finishWrites(QDeadlineTimer deadline);
     // Why the last unlock could not even ask (the system cannot authenticate, with the
     // authentication system's own words on a second line), or why the keyring stayed locked (its
@@ -121,11 +127,20 @@ public:
     QString unlockProblem() const { return m_unlockProblem; }
 
     bool isExporting() const { return m_isExporting; }
+    // The automatic backups' sheet is up; not while locked, and locking takes it down.
+    bool isConfiguringBackup() const { return m_isConfiguringBackup; }
+    void setConfiguringBackup(bool configuring);
     void setExporting(bool exporting);
     // Asks the device owner again; the export sheet opens only when they authenticate and the
     // app is still unlocked. A refusal or a cancel does nothing.
     Q_INVOKABLE void requestExport();
-    // "尚未备份" or "上次备份：YYYY-MM-DD", from the day kept beside the display order.
+    // Asks the device owner again for `reason`; `answered` gets true only when they authenticate
+    // and the app is still unlocked, false after a refusal, a cancel or a lock (or at once when a
+    // question is already open). Not called once `context` is gone.
+    void reauthenticate(const QString& reason, QObject* context, std::function<void(bool)> answered);
+    AutoBackup* autoBackup() const { return m_autoBackup; }
+    // "自动备份失败" while the automatic backups fail; else "上次备份：YYYY-MM-DD HH:MM" after an
+    // automatic one, "上次备份：YYYY-MM-DD" after a later export, or "尚未备份".
     QString backupReminder() const;
     void noteBackup(QDate day);
 
@@ -160,6 +175,7 @@ signals:
     void readOnlyChanged();
     void unlockProblemChanged();
     void isExportingChanged();
+    void isConfiguringBackupChanged();
     void lastBackupChanged();
     // An import added accounts; the first of them is at this row of the list shown.
     void accountsAdded(int firstRow);
@@ -197,6 +213,7 @@ private:
     bool m_readOnly = false;
     QString m_unlockProblem;
     bool m_isExporting = false;
+    bool m_isConfiguringBackup = false;
     bool m_reauthenticating = false;
     quint64 m_locks = 0;  // how many times the app has locked: a late answer from before is void
     std::optional<QDate> m_lastBackup;
@@ -207,4 +224,5 @@ private:
     VaultWriter m_writer;
     AccountListModel m_model;
     Platform::AuthPrompt m_authPrompt;
+    AutoBackup* m_autoBackup;  // a child, built after everything it reads
 };

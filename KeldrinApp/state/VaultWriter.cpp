@@ -74,6 +74,8 @@ void VaultWriter::finish(const Job& job, const std::optional<VaultError>& error)
     if (!error) {
         m_knownStored = job.accounts;
         m_itemFound = true;
+        if (!job.reown)
+            emit written();
     }
     // A newer list is queued: its write decides what is stored, so an older failure is moot.
     else if (!m_pending)

@@ -48,6 +48,8 @@ signals:
     // it alone. `unsaved` is the latest list asked for; nothing of it was written, and no write is
     // queued any more.
     void conflicted(const QList<KeldrinCore::Account>& unsaved);
+    // Emitted on the GUI thread when a save went through: the vault holds a list asked for.
+    void written();
     // Emitted when the last queued write has finished, whatever its outcome.
     void idle();
 

@@ -8,15 +8,22 @@ AppMenu {
         objectName: "addItem"
         text: "添加账号…"
         keys: "Ctrl+N"
-        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting && !AppState.isConfiguringBackup
         onTriggered: ImportLauncher.open(ImportTab.Scan)
     }
     AppMenuItem {
         objectName: "exportItem"
         text: "导出账号…"
         keys: "Ctrl+E"
-        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting && !AppState.isConfiguringBackup
         onTriggered: AppState.requestExport()
+    }
+    AppMenuItem {
+        objectName: "autoBackupItem"
+        text: "自动备份…"
+        keys: "Ctrl+B"
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting && !AppState.isConfiguringBackup
+        onTriggered: AppState.isConfiguringBackup = true
     }
     AppMenuItem {
         objectName: "lockItem"

@@ -13,7 +13,7 @@ Rectangle {
     readonly property ReorderableList list: background.list
     // The lock screen, the sheet or an alert is up: what lies behind takes no focus and is not
     // exposed to screen readers.
-    readonly property bool layerUp: AppState.locked || AppState.isImporting
+    readonly property bool layerUp: AppState.locked || AppState.isImporting || AppState.isConfiguringBackup
                                     || deleteDialog.visible || errorDialog.visible
 
     // Where the keyboard starts when the window opens up: the first row, else the search field.
@@ -105,6 +105,12 @@ Rectangle {
         width: root.width
         height: root.height
         onClosed: Qt.callLater(root.giveFocusBack)  // qmllint disable type
+    }
+
+    AutoBackupLayer {
+        objectName: "autoBackupLayer"
+        anchors.fill: parent
+        z: 15
     }
 
     ExportLayer {

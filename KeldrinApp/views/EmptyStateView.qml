@@ -133,7 +133,17 @@ Item {
                 }
             }
         }
-        Item { width: 1; height: 13 }
+        Item { width: 1; height: 10 }
+        // A new machine: the accounts come back from the newest automatic backup.
+        SheetButton {
+            objectName: "restoreButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            small: true
+            text: "从备份恢复…"
+            Accessible.ignored: !enabled
+            onClicked: ImportLauncher.restore()
+        }
+        Item { width: 1; height: 10 }
         ReadText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "按 Ctrl+N 随时添加"

@@ -10,6 +10,7 @@ Item {
     id: picker
     property alias kind: chooser.kind
     property alias dialogName: fallback.objectName
+    property alias folder: chooser.folder
     readonly property bool open: chooser.open
     signal chosen(var files)
     // Neither the desktop nor Qt could show a chooser.
@@ -27,8 +28,10 @@ Item {
         id: fallback
         active: false
         function show() {
-            setSource("FallbackFileDialog.qml",
-                      { title: chooser.title, nameFilters: chooser.nameFilters, multiple: chooser.multiple })
+            const settings = { title: chooser.title, nameFilters: chooser.nameFilters, multiple: chooser.multiple }
+            if (chooser.folder !== "")
+                settings.currentFolder = chooser.folderUrl
+            setSource("FallbackFileDialog.qml", settings)
             active = true
             if (status === Loader.Ready)
                 item.open()  // qmllint disable type

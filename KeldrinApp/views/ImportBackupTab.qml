@@ -125,6 +125,7 @@ Column {
         objectName: "backupChooser"
         dialogName: "backupFallbackDialog"
         kind: FileChooser.Backup
+        folder: tab.session.startFolder
         onChosen: (files) => { if (files.length > 0) tab.backup.open(files[0]) }
         onUnavailable: tab.session.chooserFailed()
     }

@@ -19,13 +19,14 @@ Rectangle {
             font.pointSize: Theme.pt(10)
             color: Theme.tertiary
         }
-        // Until the first encrypted backup, and the day of the last one after it.
+        // Until the first encrypted backup, when the last one was after it, or that the
+        // automatic backups fail.
         ReadText {
             id: backupText
             objectName: "backupText"
             text: "· " + AppState.backupReminder
             font.pointSize: Theme.pt(10)
-            color: Theme.tertiary
+            color: AppState.autoBackup.failing ? Theme.redText : Theme.tertiary
         }
         Item {
             width: parent.width - countText.width - backupText.width - protectionIcon.width - protectionText.width - 20

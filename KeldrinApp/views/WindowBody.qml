@@ -25,10 +25,16 @@ Column {
 
     Rectangle { width: parent.width; height: 0.6; color: Theme.hairline }
 
+    AutoBackupBanner {
+        id: backupFailure
+        width: parent.width
+        visible: !AppState.locked && AppState.autoBackup.failing
+    }
+
     AccountsArea {
         id: content
         width: parent.width
-        height: parent.height - commandBar.height - 0.6 - (footer.visible ? footer.height : 0)
+        height: parent.height - commandBar.height - 0.6 - backupFailure.height - (footer.visible ? footer.height : 0)
     }
 
     StatusFooter {

@@ -18,8 +18,14 @@ Item {
     }
     Shortcut {
         sequence: "Ctrl+E"
-        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting && !AppState.isConfiguringBackup
         onActivated: AppState.requestExport()
+    }
+    Shortcut {
+        objectName: "autoBackupShortcut"
+        sequence: "Ctrl+B"
+        enabled: !AppState.locked && !AppState.isImporting && !AppState.isExporting && !AppState.isConfiguringBackup
+        onActivated: AppState.isConfiguringBackup = true
     }
     // Locking must work over every sheet, alert and prompt: a modal layer blocks window
     // shortcuts, so these two reach past it.

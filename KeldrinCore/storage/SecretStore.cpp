@@ -23,8 +23,8 @@ namespace KeldrinCore::SecretStore {
 namespace {
 
 const char* const serviceName = KELDRIN_APP_ID;
-const char* const accountName = "vault";
-const char* const itemLabel = "Keldrin";
+const char* const vaultAccount = "vault";
+const char* const vaultLabel = "Keldrin";
 // KeePassXC keeps a text/plain secret, and any type its MIME database derives from text/plain
 // (application/json among them), as the entry's password and expands placeholders such as
 // {TITLE} in it on every read. Bytes it stores as an attachment, unchanged; gnome-keyring and
@@ -298,10 +298,9 @@ auto withService(Operation operation)
     }
 }
 
-TablePtr attributes()
+TablePtr attributes(const char* account)
 {
-    return TablePtr(secret_attributes_build(schema(), "service", serviceName, "account", accountName,
-                                            nullptr));
+    return TablePtr(secret_attributes_build(schema(), "service", serviceName, "account", account, nullptr));
 }
 
 const char* const servicePath = "/org/freedesktop/secrets";
@@ -380,13 +379,13 @@ void unlockHidingCollections(SecretService* service)
 }
 
 // Every matching item, once no collection that could hide one is locked.
-ItemsPtr search(SecretService* service, bool loadSecrets)
+ItemsPtr search(SecretService* service, const char* account, bool loadSecrets)
 {
     unlockHidingCollections(service);
     const int flags = SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0);
     Deadline deadline(promptLimit);
     GError* raw = nullptr;
-    ItemsPtr items(secret_service_search_sync(service, schema(), attributes().get(), SecretSearchFlags(flags),
+    ItemsPtr items(secret_service_search_sync(service, schema(), attributes(account).get(), SecretSearchFlags(flags),
                                               deadline.cancellable(), &raw));
     if (raw)
         fail(ErrorPtr(raw), deadline);
@@ -429,22 +428,23 @@ QByteArray secretOf(SecretItem* item)
     return QByteArray(data, qsizetype(length));
 }
 
-std::optional<QByteArray> readFrom(SecretService* service)
+std::optional<QByteArray> readFrom(SecretService* service, const char* account)
 {
-    const ItemsPtr items = search(service, true);
+    const ItemsPtr items = search(service, account, true);
     if (!items)
         return std::nullopt;
     return secretOf(newest(items.get()));
 }
 
-void writeTo(SecretService* service, const QByteArray& bytes, bool sawNothing)
+void writeTo(SecretService* service, const Item& target, const QByteArray& bytes, bool sawNothing)
 {
-    const ItemsPtr items = search(service, false);
+    const ItemsPtr items = search(service, target.account, false);
     const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), contentType));
     GError* raw = nullptr;
     if (!items) {
         Deadline deadline(promptLimit);
-        if (!secret_service_store_sync(service, schema(), attributes().get(), SECRET_COLLECTION_DEFAULT, itemLabel,
+        if (!secret_service_store_sync(service, schema(), attributes(target.account).get(), SECRET_COLLECTION_DEFAULT,
+                                       target.label,
                                        value.get(), deadline.cancellable(), &raw))
             fail(ErrorPtr(raw), deadline);
         return;
@@ -466,17 +466,20 @@ void writeTo(SecretService* service, const QByteArray& bytes, bool sawNothing)
 
 }  // namespace
 
-std::optional<QByteArray> read()
+const Item vault{vaultAccount, vaultLabel};
+const Item backupPassword{"backup-password", "Keldrin 备份密码"};
+
+std::optional<QByteArray> read(const Item& item)
 {
-    return withService([](SecretService* service) { return readFrom(service); });
+    return withService([&item](SecretService* service) { return readFrom(service, item.account); });
 }
 
-void write(const QByteArray& bytes, bool sawNothing)
+void write(const Item& item, const QByteArray& bytes, bool sawNothing)
 {
-    withService([&bytes, sawNothing](SecretService* service) { writeTo(service, bytes, sawNothing); });
+    withService([&item, &bytes, sawNothing](SecretService* service) { writeTo(service, item, bytes, sawNothing); });
 }
 
-void remove()
+void remove(const Item& item)
 {
     GError* raw = nullptr;
     ServicePtr secretService;
@@ -488,7 +491,7 @@ void remove()
     if (!secretService)
         return;
     Deadline deadline(callLimit);
-    secret_service_clear_sync(secretService.get(), schema(), attributes().get(), deadline.cancellable(), &raw);
+    secret_service_clear_sync(secretService.get(), schema(), attributes(item.account).get(), deadline.cancellable(), &raw);
     g_clear_error(&raw);
 }
 

@@ -11,16 +11,25 @@
 // KWallet's do) as often as the call limit allows.
 namespace KeldrinCore::SecretStore {
 
+// Which item: the `account` attribute beside `service` = the application identifier, and the
+// label a new item gets.
+struct Item {
+    const char* account;
+    const char* label;
+};
+extern const Item vault;           // the accounts' document
+extern const Item backupPassword;  // the automatic backups' password, UTF-8
+
 // The item's secret, byte for byte; none when no item exists. Fails as `locked` while a collection
 // that could hold the item stays locked, even when the search found nothing. With several
 // matching items, the one written last.
-std::optional<QByteArray> read();
+std::optional<QByteArray> read(const Item& item);
 // Replaces the secret of the existing item in place, whoever created it: with several, only the
 // one read() takes. Creates the item in the default collection only when there is none and no
 // collection that could hold one is locked. `sawNothing`: the caller's last read found no item;
 // finding one holding other bytes then fails as `conflict` and leaves it unchanged.
-void write(const QByteArray& bytes, bool sawNothing = false);
+void write(const Item& item, const QByteArray& bytes, bool sawNothing = false);
 // Deletes every matching item; failures are dropped.
-void remove();
+void remove(const Item& item);
 
 }  // namespace KeldrinCore::SecretStore

@@ -143,7 +143,7 @@ VaultLoadResult decodeDocument(const QByteArray& bytes)
 
 VaultLoadResult load(std::shared_ptr<AuthContext> /*context*/)
 {
-    std::optional<QByteArray> bytes = SecretStore::read();
+    std::optional<QByteArray> bytes = SecretStore::read(SecretStore::vault);
     if (!bytes)
         return {};
     try {
@@ -166,7 +166,7 @@ void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> /*context
 {
     QByteArray bytes = encodeChecked(accounts);
     try {
-        SecretStore::write(bytes, lastLoad == LastLoad::foundNothing);
+        SecretStore::write(SecretStore::vault, bytes, lastLoad == LastLoad::foundNothing);
     } catch (...) {
         wipe(bytes);
         throw;
@@ -202,7 +202,7 @@ void reown(const QList<Account>& accounts)
 
 void deleteAll()
 {
-    SecretStore::remove();
+    SecretStore::remove(SecretStore::vault);
 }
 
 }  // namespace Vault

@@ -8,7 +8,9 @@
 #include <export/ExportSession.h>
 #include <import/ImportLauncher.h>
 
+#include <KeldrinCore/AutoBackupSettings.h>
 #include <KeldrinCore/Base32.h>
+#include <KeldrinCore/BackupPassword.h>
 #include <KeldrinCore/TOTP.h>
 #include <KeldrinCore/Vault.h>
 #include <KeldrinCore/Wipe.h>
@@ -409,6 +411,52 @@ private slots:
             QThreadPool::globalInstance()->waitForDone();
             QCOMPARE(scan.count(needles), 0);
         }
+        forget(secrets);
+    }
+
+    // Locking while an automatic backup runs: it finishes with its own copies of the accounts and
+    // the password it read from the keyring, and wipes them; none of it is left 3 s on, and
+    // nothing new starts while locked.
+    void nothingLeftOfABackupInProgress()
+    {
+        QList<Secret> secrets = storeVault();
+        QVERIFY(!secrets.isEmpty());
+        const Password backupPassword{randomBase32(10), randomBase32(10)};
+        {
+            QString whole = backupPassword.whole();
+            BackupPassword::store(whole);
+            wipe(whole);
+        }
+        QList<Halves> needles;
+        for (const Secret& secret : secrets)
+            needles << secret.utf8 << secret.utf16 << secret.key;
+        needles << backupPassword.forms();
+        MemoryScan scan;
+        QVERIFY(scan.ok());
+        QTemporaryDir folder;
+        {
+            Fixture f;
+            QVERIFY(unlock(f));
+            AutoBackup* backups = f.state.autoBackup();
+            QSignalSpy ended(backups, &AutoBackup::resultChanged);
+            backups->setSettings({true, folder.path(), AutoBackupSettings::defaultKeep});
+            QVERIFY(ended.wait(20000));
+            QVERIFY(!backups->failing());
+            // A change, and its backup under way when the lock comes.
+            f.state.advance(f.state.accounts()[1].id);
+            QVERIFY(f.settle());
+            backups->backUpNow();
+            QVERIFY(backups->running());
+            f.state.lock();
+            QTest::qWait(3000);
+            QThreadPool::globalInstance()->waitForDone();
+            QCOMPARE(ended.size(), 2);
+            QVERIFY(!backups->failing());
+            QVERIFY(!backups->pending());
+            QCOMPARE(scan.count(needles), 0);
+            backups->setSettings({});
+        }
+        BackupPassword::remove();
         forget(secrets);
     }
 

@@ -1,3 +1,4 @@
+#include <KeldrinCore/AutoBackupSettings.h>
 #include <KeldrinCore/OrderStore.h>
 
 #include <QDateTime>
@@ -149,6 +150,46 @@ private slots:
 
         writeSettingsFile("[General]\nlastBackup=yesterday\n");
         QVERIFY(!OrderStore::lastBackup());
+    }
+
+    // The automatic backups' group, as written by hand or by another version: what cannot be
+    // used reads as the default, each key on its own.
+    void autoBackupSettingsAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("keep");
+        QTest::newRow("none") << QByteArray() << false << QString() << 10;
+        QTest::newRow("all set") << QByteArray("enabled=true\nfolder=/home/u/Backups/\nkeep=25") << true
+                                 << QStringLiteral("/home/u/Backups") << 25;
+        QTest::newRow("relative folder") << QByteArray("enabled=true\nfolder=Backups\nkeep=1") << true << QString() << 1;
+        QTest::newRow("keep above 100") << QByteArray("keep=101") << false << QString() << 10;
+        QTest::newRow("keep zero") << QByteArray("keep=0") << false << QString() << 10;
+        QTest::newRow("keep not a number") << QByteArray("keep=many") << false << QString() << 10;
+        QTest::newRow("enabled as a word") << QByteArray("enabled=yes") << false << QString() << 10;
+    }
+    void autoBackupSettingsAsWritten()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(bool, enabled);
+        QFETCH(QString, folder);
+        QFETCH(int, keep);
+        writeSettingsFile("[autoBackup]\n" + group + "\n");
+        QCOMPARE(AutoBackupSettings::load(), (AutoBackupSettings::Values{enabled, folder, keep}));
+    }
+
+    void autoBackupSettingsRoundTrip()
+    {
+        OrderStore::save({first});
+        const AutoBackupSettings::Values values{true, QStringLiteral("/srv/备份"), 100};
+        AutoBackupSettings::save(values);
+        QCOMPARE(AutoBackupSettings::load(), values);
+        QCOMPARE(OrderStore::load(), QList<QUuid>{first});
+        QVERIFY(!AutoBackupSettings::lastBackup());
+        const QDateTime at(QDate(2026, 5, 4), QTime(9, 30, 15));
+        AutoBackupSettings::saveLastBackup(at);
+        QCOMPARE(AutoBackupSettings::lastBackup(), at);
     }
 };
 

@@ -4,7 +4,9 @@
 #include <export/ExportSession.h>
 #include <state/AppState.h>
 
+#include <KeldrinCore/AutoBackupSettings.h>
 #include <KeldrinCore/Backup.h>
+#include <KeldrinCore/BackupPassword.h>
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/OtpImport.h>
 #include <KeldrinCore/QRCode.h>
@@ -82,6 +84,10 @@ public:
         Vault::deleteAll();
         OrderStore::save({});
         QSettings(QSettings::NativeFormat, QSettings::UserScope, OrderStore::suiteName()).remove(QStringLiteral("lastBackup"));
+        // Automatic backups off and forgotten, so no other view meets an earlier test's.
+        BackupPassword::remove();
+        m_state->autoBackup()->setSettings({});
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, OrderStore::suiteName()).remove(QStringLiteral("autoBackup"));
         if (set == QLatin1String("list")) {
             Vault::save({make(QStringLiteral("GitHub"), QStringLiteral("alice@example.com"),
                               Base32::encode(QByteArrayLiteral("12345678901234567890"))),
@@ -291,6 +297,29 @@ public:
     }
 
     // A desktop portal on the private bus whose chooser answers with `uris`.
+    // Automatic backups on, into `folder` (a URL's text), as the sheet stores them.
+    Q_INVOKABLE void enableAutoBackup(const QString& folder, const QString& password)
+    {
+        BackupPassword::store(password);
+        m_state->autoBackup()->setSettings({true, QUrl(folder).toLocalFile(), AutoBackupSettings::defaultKeep});
+    }
+    // The automatic backups in `folder` (a URL's text), by name.
+    Q_INVOKABLE QStringList autoBackupFiles(const QString& folder) const
+    {
+        return QDir(QUrl(folder).toLocalFile()).entryList({QStringLiteral("keldrin-backup-2*.json")}, QDir::Files, QDir::Name);
+    }
+    // As on a new machine: no vault, no order; the settings stay.
+    Q_INVOKABLE bool deleteVault() const
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        Vault::deleteAll();
+        OrderStore::save({});
+        return true;
+    }
+    Q_INVOKABLE bool renameFolder(const QString& from, const QString& to) const
+    {
+        return QDir().rename(QUrl(from).toLocalFile(), QUrl(to).toLocalFile());
+    }
     Q_INVOKABLE bool startPortal(const QStringList& uris)
     {
         m_portal.start(QStringLiteral(STAND_IN_PORTAL), uris);

@@ -97,7 +97,9 @@ public:
             else
                 QTextStream(stdout) << "OpenFile title=" << args[1].toString()
                                     << " multiple=" << (options.value(QStringLiteral("multiple")).toBool() ? "true" : "false")
-                                    << " filters=" << describeFilters(options.value(QStringLiteral("filters"))) << Qt::endl;
+                                    << " filters=" << describeFilters(options.value(QStringLiteral("filters")))
+                                    << (options.value(QStringLiteral("directory")).toBool() ? " directory=true" : "")
+                                    << Qt::endl;
             QString sender = message.service().mid(1);
             sender.replace(QLatin1Char('.'), QLatin1Char('_'));
             const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender

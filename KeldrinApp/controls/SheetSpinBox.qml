@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Keldrin
+
+// A small number field of a sheet: typed, or stepped with the arrow keys and the two buttons.
+SpinBox {
+    id: control
+    implicitWidth: 104
+    implicitHeight: 28
+    editable: true
+    focusPolicy: Qt.StrongFocus
+    font.pointSize: Theme.pt(12)
+    Accessible.role: Accessible.SpinBox
+
+    contentItem: TextInput {
+        text: control.displayText
+        font: control.font
+        color: Theme.primary
+        selectionColor: Theme.accent
+        selectedTextColor: Theme.labelOnAccent
+        horizontalAlignment: Qt.AlignHCenter
+        verticalAlignment: Qt.AlignVCenter
+        readOnly: !control.editable
+        validator: control.validator
+        inputMethodHints: Qt.ImhDigitsOnly
+    }
+    up.indicator: Text {
+        x: control.width - width
+        height: control.height
+        width: 26
+        text: "+"
+        font.pointSize: Theme.pt(13)
+        color: control.value < control.to ? Theme.primary : Theme.placeholder
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    down.indicator: Text {
+        x: 0
+        height: control.height
+        width: 26
+        text: "−"
+        font.pointSize: Theme.pt(13)
+        color: control.value > control.from ? Theme.primary : Theme.placeholder
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: Theme.controlRadius
+        color: Theme.field
+        border.width: 0.8
+        border.color: control.activeFocus ? Theme.accent : Theme.hairline
+        FocusRing { targetRadius: Theme.controlRadius; visible: control.visualFocus }
+    }
+}

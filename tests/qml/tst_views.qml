@@ -1343,6 +1343,38 @@ TestCase {
             find("deleteDialog").close()
     }
 
+    // A password field is named on the bus and reads as bullets, whatever a screen reader asks.
+    function test_passwordFieldsReadAsBullets_data() {
+        return [
+            { tag: "lock screen", field: "passwordField", name: "密码" },
+            { tag: "backup import", field: "backupPassword", name: "备份密码" },
+        ]
+    }
+    function test_passwordFieldsReadAsBullets(data) {
+        if (data.tag === "lock screen") {
+            enterState("asking")
+        } else {
+            open("none")
+            openSheet(ImportTab.Backup)
+            openBackup(Fixture.backupFixture("twofas-encrypted.2fas"))
+        }
+        let field = find(data.field)
+        field = field.field || field
+        field.forceActiveFocus()
+        const typed = "ab cd.Ef9!"
+        for (const c of typed)
+            keyClick(c)
+        compare(field.text.length, typed.length)
+        const node = bus().find(n => n.item === field)
+        verify(node, "on the bus")
+        compare(node.name, data.name)
+        compare(node.role, roleEditable)
+        verify(node.passwordEdit, "a password text")
+        verify(node.focused)
+        compare(Fixture.textReadsBeyondBullets(field, typed), [])
+        field.clear()
+    }
+
     function test_rowSecondsOnDemand() {
         open("list")
         const github = rowNamed("GITHUB")

@@ -56,7 +56,7 @@ class SecretFieldInterface : public QAccessibleObject,
                              public QAccessibleTextInterface,
                              public QAccessibleActionInterface {
 public:
-    SecretFieldInterface(QQuickItem* item, QObject* attached) : QAccessibleObject(item), m_attached(attached) {}
+    explicit SecretFieldInterface(QQuickItem* item) : QAccessibleObject(item) {}
 
     QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
 
@@ -81,11 +81,19 @@ public:
     {
         switch (kind) {
         case QAccessible::Name: {
-            const QString name = m_attached ? m_attached->property("name").toString() : QString();
+            QObject* attached = accessibleAttached(item());
+            // Qt's attached object hides the name of a field it marks as a password, and marks
+            // every masked field once a screen reader runs. Here the state is this interface's
+            // own, and the name never holds the text.
+            if (attached && attached->property("passwordEdit").toBool())
+                attached->setProperty("passwordEdit", false);
+            const QString name = attached ? attached->property("name").toString() : QString();
             return name.isEmpty() ? item()->property("placeholderText").toString() : name;
         }
         case QAccessible::Description:
-            return m_attached ? m_attached->property("description").toString() : QString();
+            if (const QObject* attached = accessibleAttached(item()))
+                return attached->property("description").toString();
+            return {};
         case QAccessible::Value:
             return SecretField::shownText(item());
         default:
@@ -225,8 +233,6 @@ private:
         const QRectF scene = it->mapRectToScene(local);
         return QRect(it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
     }
-
-    QObject* m_attached;
 };
 
 QAccessibleInterface* secretFieldFactory(const QString& className, QObject* object)
@@ -238,10 +244,12 @@ QAccessibleInterface* secretFieldFactory(const QString& className, QObject* obje
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item)
         return nullptr;
-    QObject* attached = accessibleAttached(item);
+    // The attached Accessible object is asked at each call: it may not exist yet when the
+    // first screen reader event creates the interface.
+    const QObject* attached = accessibleAttached(item);
     if (attached && attached->property("ignored").toBool())
         return nullptr;
-    return new SecretFieldInterface(item, attached);
+    return new SecretFieldInterface(item);
 }
 
 void installSecretFieldFactory() { QAccessible::installFactory(secretFieldFactory); }

@@ -164,6 +164,8 @@ TestCase {
         for (const c of typed)
             keyClick(c)
         compare(field.text.length, typed.length)
+        // As Qt marks a masked field once a screen reader runs, which hides its name.
+        field.Accessible.passwordEdit = true
         compare(Fixture.accessibleName(field), data.name)
         compare(Fixture.accessibleRole(field), 0x2A)
         compare(Fixture.textReadsBeyondBullets(field, typed), [])

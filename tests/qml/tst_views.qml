@@ -1365,6 +1365,8 @@ TestCase {
         for (const c of typed)
             keyClick(c)
         compare(field.text.length, typed.length)
+        // As Qt marks a masked field once a screen reader runs, which hides its name.
+        field.Accessible.passwordEdit = true
         const node = bus().find(n => n.item === field)
         verify(node, "on the bus")
         compare(node.name, data.name)

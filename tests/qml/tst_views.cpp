@@ -255,11 +255,18 @@ public:
         text->setCursorPosition(caret);
         return leaks;
     }
-    // A value read as a screen reader asks for it (a row's seconds left).
-    Q_INVOKABLE QVariant accessibleValue(QObject* item) const
+    // A description read as a screen reader asks for it (a row's seconds left).
+    Q_INVOKABLE QString accessibleDescription(QObject* item) const
     {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
-        return iface && iface->valueInterface() ? iface->valueInterface()->currentValue() : QVariant();
+        return iface ? iface->text(QAccessible::Description) : QString();
+    }
+    // The role of the node a screen reader finds above the item's, and where the item is among its children.
+    Q_INVOKABLE int accessibleParentRole(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        QAccessibleInterface* parent = iface ? iface->parent() : nullptr;
+        return parent && parent->indexOfChild(iface) >= 0 ? int(parent->role()) : -1;
     }
     // PAM's module loses its password file, so authentication cannot even ask; and back.
     Q_INVOKABLE void breakAuthentication(bool broken)

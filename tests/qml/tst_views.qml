@@ -1155,6 +1155,7 @@ TestCase {
     readonly property int roleDialog: 0x12
     readonly property int roleGrouping: 0x14
     readonly property int roleList: 0x21
+    readonly property int roleListItem: 0x22
     readonly property int roleStatic: 0x29
     readonly property int roleEditable: 0x2A
     readonly property int roleButton: 0x2B
@@ -1252,8 +1253,7 @@ TestCase {
               startsWith: ["无法验证身份：系统身份验证不可用\n", roleAlert], focus: "解锁", layer: "lockLayer",
               announced: "无法验证身份：系统身份验证不可用" },
             { tag: "list", state: "list",
-              shown: [["4 个账号", roleStatic], ["设备密码保护", roleStatic], ["账号", roleList], ["搜索", roleEditable],
-                      ["剩余秒数", roleProgress]],
+              shown: [["4 个账号", roleStatic], ["设备密码保护", roleStatic], ["账号", roleList], ["搜索", roleEditable]],
               hidden: ["Keldrin 已锁定"], focusStartsWith: "GitHub", layer: "" },
             { tag: "no results", state: "no results", shown: [["没有匹配 “zzz” 的账号", roleStatic], ["4 个账号", roleStatic]],
               hidden: [], layer: "" },
@@ -1377,25 +1377,41 @@ TestCase {
         field.clear()
     }
 
-    function test_rowSecondsOnDemand() {
+    // A row is a list item: its name spells the code digit by digit, its description holds its
+    // place and the seconds left, read when asked.
+    function test_rowsAsListItems_data() {
+        return [
+            { tag: "time-based", first: "GITHUB", name: "GitHub", position: "第 1 个，共 4 个", seconds: true,
+              hint: "。点按复制" },
+            { tag: "counter", first: "ACME", name: "Acme", position: "第 2 个，共 4 个", seconds: false,
+              hint: "。点按复制；按加号生成下一个" },
+        ]
+    }
+    function test_rowsAsListItems(data) {
         open("list")
-        const github = rowNamed("GITHUB")
-        const seconds = findChild(github, "secondsLeft")
-        compare(Fixture.accessibleRole(seconds), roleProgress)
-        compare(Fixture.accessibleValue(seconds), github.remaining)
-        // Asked, not told: the ticks change the value, not the name, and announce nothing.
-        test.heard = []
-        const before = github.remaining
-        tryVerify(() => github.remaining !== before, 2500)
-        compare(Fixture.accessibleValue(seconds), github.remaining)
-        compare(Fixture.accessibleName(seconds), "剩余秒数")
-        compare(heard, [])
-        verify(!findChild(rowNamed("ACME"), "secondsLeft").visible, "a counter has no seconds")
+        const r = rowNamed(data.first)
+        const card = findChild(r, "card")
+        compare(Fixture.accessibleRole(card), roleListItem)
+        compare(Fixture.accessibleParentRole(card), roleList)
+        verify(/^\d{6}$/.test(r.code))
+        verify(Fixture.accessibleName(card).startsWith(data.name), Fixture.accessibleName(card))
+        verify(Fixture.accessibleName(card).endsWith("，验证码 " + r.code.split("").join(" ")), Fixture.accessibleName(card))
+        const described = () => data.position + (data.seconds ? "，剩余 " + r.remaining + " 秒" : "") + data.hint
+        compare(Fixture.accessibleDescription(card), described())
+        if (data.seconds) {
+            // Asked, not told: the ticks change what is read, and announce nothing.
+            test.heard = []
+            const before = r.remaining
+            tryVerify(() => r.remaining !== before, 2500)
+            compare(Fixture.accessibleDescription(card), described())
+            compare(heard, [])
+        }
+        verify(!shownNodes().some(n => n.role === roleProgress), "no countdown reaches the bus as a value")
     }
 
     function test_busOrderFollowsTheList() {
         open("list")
-        const names = () => bus().filter(n => n.role === roleButton && n.name.includes("，验证码 ")).map(n => n.name.split("，")[0].split(" ")[0])
+        const names = () => bus().filter(n => n.role === roleListItem && n.name.includes("，验证码 ")).map(n => n.name.split("，")[0].split(" ")[0])
         compare(names(), ["GitHub", "Acme", "carol@mail.test", "Broken"])
         row(0).takeFocus()
         keySequence("Ctrl+Shift+Down")

@@ -782,11 +782,20 @@ TestCase {
         const first = order[0]
         verify(order.indexOf(first, 1) > 0, "the cycle comes back to its start")
         verify(order.indexOf(find("importClose")) >= 0)
-        verify(order.indexOf(find("importTab_链接")) >= 0)
-        // Backwards too, and Return on a tab's cell switches to it.
-        find("importTab_链接").forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        // The tabs are one Tab stop, on the chosen tab; the arrows move between them.
+        verify(order.indexOf(find("importTab_手动")) >= 0)
+        verify(order.indexOf(find("importTab_链接")) < 0, "one Tab stop for the tab list")
+        find("importTab_手动").forceActiveFocus()
+        keyClick(Qt.Key_Left)
         compare(find("linkContent").session.tab, ImportTab.Link)
+        verify(find("importTab_链接").activeFocus)
+        compare(find("importTab_链接").Accessible.selected, true)
+        compare(find("importTab_手动").Accessible.selected, false)
+        const tabList = bus().find(n => n.role === 0x3C)
+        verify(tabList && tabList.name === "添加方式", "the tabs are one named tab list")
+        keyClick(Qt.Key_Right)
+        compare(find("linkContent").session.tab, ImportTab.Manual)
+        // Backwards too.
         keyClick(Qt.Key_Backtab)
         verify(inside(view.Window.activeFocusItem, sheet))
         keyClick(Qt.Key_Escape)

@@ -180,6 +180,8 @@ TestCase {
         open("list")
         compare(find("backupText").text, "· 尚未备份")
         const sheet = openSheet()
+        compare(Fixture.accessibleRole(sheet), 0x12, "a dialog")
+        compare(Fixture.accessibleName(sheet), "导出账号")
         compare(findChild(sheet, "choiceEncrypted").title, "加密备份")
         compare(Fixture.accessibleName(findChild(sheet, "choiceMigration")), "迁移到手机")
         verify(findChild(sheet, "choiceEncrypted").activeFocus, "the first choice has the keyboard")

@@ -434,9 +434,14 @@ TestCase {
         const window = view.Window.window
         compare(pin.symbol, "pin")
         compare(pin.help, "置顶窗口")
+        // A screen reader meets a toggle of one name, checked while pinned.
+        const node = () => bus().find(n => n.item === pin)
+        verify(node().checkable && !node().checked)
         mouseClick(pin)
         compare(pin.symbol, "pin.fill")
         compare(pin.help, "取消置顶")
+        compare(node().name, "置顶窗口")
+        verify(node().checked)
         verify(pin.active)
         verify((window.flags & Qt.WindowStaysOnTopHint) !== 0)
         mouseClick(pin)

@@ -1328,6 +1328,9 @@ TestCase {
     function test_screenReaderStates(data) {
         enterState(data.state)
         const nodes = shownNodes()
+        // Nothing invisible reaches a screen reader: joiners, zero-width spaces, soft hyphens.
+        for (const n of bus())
+            verify(!/[\u00AD\u200B-\u200F\u2060-\u2064\uFEFF]/.test(n.name + n.description), "formatting character in: " + n.name)
         for (const [name, role] of data.shown)
             verify(nodes.some(n => n.name === name && n.role === role), name + " as " + role.toString(16) + " in " + describe(nodes))
         if (data.startsWith)

@@ -436,6 +436,7 @@ TestCase {
         compare(pin.help, "置顶窗口")
         // A screen reader meets a toggle of one name, checked while pinned.
         const node = () => bus().find(n => n.item === pin)
+        compare(node().role, 0x2C, "a check box: Qt 6.4 has no toggle button")
         verify(node().checkable && !node().checked)
         mouseClick(pin)
         compare(pin.symbol, "pin.fill")

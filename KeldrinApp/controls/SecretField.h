@@ -8,7 +8,8 @@
 // A text input as a screen reader sees it: named, with its caret and selection, and its text
 // unless the field is masked; a masked field shows one bullet a character, as GTK's do.
 // Every TextInput and TextField gets this interface by itself (Qt's own hands the typed text
-// of a password field to the bus).
+// of a password field to the bus). Registered with the QML module, which links this file and so
+// installs the interface.
 class SecretField : public QObject {
     Q_OBJECT
     QML_ELEMENT

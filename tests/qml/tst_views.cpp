@@ -255,6 +255,18 @@ public:
         text->setCursorPosition(caret);
         return leaks;
     }
+    // The unit of text a screen reader reads at an offset of a field that is not masked, as
+    // "text start end"; kind is 0 character, 1 word, 2 sentence, 4 line.
+    Q_INVOKABLE QString accessibleTextAt(QObject* item, int offset, int kind) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        if (!iface || !iface->textInterface() || iface->state().passwordEdit)
+            return {};
+        int start = -1;
+        int end = -1;
+        const QString text = iface->textInterface()->textAtOffset(offset, QAccessible::TextBoundaryType(kind), &start, &end);
+        return QStringLiteral("%1 %2 %3").arg(text).arg(start).arg(end);
+    }
     // A description read as a screen reader asks for it (a row's seconds left).
     Q_INVOKABLE QString accessibleDescription(QObject* item) const
     {

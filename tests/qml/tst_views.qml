@@ -1395,6 +1395,27 @@ TestCase {
         field.clear()
     }
 
+    // A field that is not masked reads its own text, unit by unit.
+    function test_fieldTextByUnit_data() {
+        return [
+            { tag: "character", offset: 3, kind: 0, read: "c 3 4" },
+            { tag: "word", offset: 4, kind: 1, read: "cd 3 5" },
+            { tag: "han character", offset: 6, kind: 0, read: "账 6 7" },
+            { tag: "line", offset: 2, kind: 4, read: "ab cd 账号 0 8" },
+            { tag: "end of the text", offset: 8, kind: 0, read: " 8 8" },
+        ]
+    }
+    function test_fieldTextByUnit(data) {
+        open("none")
+        const field = find("searchField")
+        field.forceActiveFocus()
+        for (const c of "ab cd ")
+            keyClick(c)
+        field.insert(field.length, "账号")
+        compare(Fixture.accessibleTextAt(field, data.offset, data.kind), data.read)
+        field.clear()
+    }
+
     // A row is a list item: its name spells the code digit by digit, its description holds its
     // place and the seconds left, read when asked.
     function test_rowsAsListItems_data() {

@@ -38,8 +38,6 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const
         return account.type == OtpType::hotp;
     case CounterRole:
         return account.counter;
-    case SteamRole:
-        return account.isSteam();
     case AccountRole:
         return QVariant::fromValue(account);
     default:
@@ -73,7 +71,6 @@ QHash<int, QByteArray> AccountListModel::roleNames() const
         {DigitsRole, "digits"},
         {PeriodRole, "period"},
         {CounterBasedRole, "counterBased"},
-        {SteamRole, "steam"},
         {CounterRole, "counter"},
         {CodeRole, "code"},
         {FormattedCodeRole, "formattedCode"},

@@ -28,7 +28,6 @@ public:
         StepRole,          // the period the code was computed with
         UnsupportedRole,
         AccountRole,
-        SteamRole,         // five characters to be read one by one
     };
     Q_ENUM(Role)
 

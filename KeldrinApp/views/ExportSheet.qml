@@ -8,6 +8,8 @@ FocusScope {
     id: sheet
     objectName: "exportSheetRoot"
     focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "导出账号"
 
     function close() { AppState.isExporting = false }
     // The code's side at the narrowest window, so a code never needs scrolling.
@@ -20,8 +22,11 @@ FocusScope {
         onFallbackNeeded: savePanel.ask(session.choice === ExportSession.Links ? "导出链接" : "保存加密备份",
                                         session.defaultFileName())
         onFinished: (written) => {
-            if (written)
-                encryptedPage.clear()
+            if (!written)
+                return
+            encryptedPage.clear()
+            // The result is what comes next: the save button is disabled now.
+            exportBanner.forceActiveFocus()
         }
     }
 
@@ -38,15 +43,17 @@ FocusScope {
             return
         }
         session.choice = choice
-        if (choice === ExportSession.Migration)
+        if (choice === ExportSession.Migration) {
             session.showCodes(sheet.narrowestCodeSide)
-        else if (choice === ExportSession.Encrypted)
+            codesPage.takeFocus()
+        } else if (choice === ExportSession.Encrypted)
             encryptedPage.takeFocus()
     }
 
     function back() {
         encryptedPage.clear()
         session.choice = ExportSession.None
+        choices.takeFocus()
     }
 
     SavePanel {
@@ -110,6 +117,7 @@ FocusScope {
 
                 // The three ways out.
                 ExportChoices {
+                    id: choices
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.None
@@ -126,6 +134,7 @@ FocusScope {
                 }
 
                 ExportCodesPage {
+                    id: codesPage
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.Migration
@@ -143,8 +152,12 @@ FocusScope {
                 }
 
                 ImportBanner {
+                    id: exportBanner
                     objectName: "exportBanner"
                     width: parent.width
+                    // Read-only, but it can hold the focus after a save, with its ring inside.
+                    activeFocusOnTab: visible
+                    FocusRing { anchors.margins: 2; targetRadius: 2 }
                     visible: session.errorText !== "" || session.statusText !== ""
                     isError: session.errorText !== ""
                     text: isError ? session.errorText : session.statusText
@@ -160,5 +173,7 @@ FocusScope {
             session.choice = ExportSession.Links
             session.chooseFile(sheet.Window.window)
         }
+        // Turned down: back where the person chose it.
+        onClosed: if (session.choice === ExportSession.None) choices.takeFocus(ExportSession.Links)
     }
 }

@@ -46,6 +46,9 @@ Item {
             index = Math.max(0, Math.min(index, count - 1))
             focusIndex = index
             positionViewAtIndex(index, ListView.Contain)
+            // A list that has just got its first rows may not have made them yet.
+            if (!itemAtIndex(index))
+                forceLayout()
             const row = itemAtIndex(index)
             if (row)
                 row.takeFocus()  // qmllint disable type
@@ -120,6 +123,7 @@ Item {
             id: accountRow
             x: Theme.hPad
             width: list.width - 2 * Theme.hPad
+            rowCount: list.count
             animateShift: drag.from >= 0
             shift: drag.shiftOf(index)
             onIndexChanged: Qt.callLater(list.sortRows)

@@ -434,9 +434,15 @@ TestCase {
         const window = view.Window.window
         compare(pin.symbol, "pin")
         compare(pin.help, "置顶窗口")
+        // A screen reader meets a toggle of one name, checked while pinned.
+        const node = () => bus().find(n => n.item === pin)
+        compare(node().role, 0x2C, "a check box: Qt 6.4 has no toggle button")
+        verify(node().checkable && !node().checked)
         mouseClick(pin)
         compare(pin.symbol, "pin.fill")
         compare(pin.help, "取消置顶")
+        compare(node().name, "置顶窗口")
+        verify(node().checked)
         verify(pin.active)
         verify((window.flags & Qt.WindowStaysOnTopHint) !== 0)
         mouseClick(pin)
@@ -761,7 +767,7 @@ TestCase {
         compare(find("searchField").text, "", "nothing went into the search field, and the search that hid the new account went")
         compare(AppState.accountCount, 1, "the link on the clipboard is imported")
         tryVerify(() => !AppState.isImporting, 5000)
-        tryVerify(() => field.activeFocus, 1000, "closing gives the keyboard back")
+        tryVerify(() => focusedRow() === 0, 1000, "the first account of an empty list takes the keyboard")
     }
 
     function test_tabStaysInTheSheet() {
@@ -782,11 +788,20 @@ TestCase {
         const first = order[0]
         verify(order.indexOf(first, 1) > 0, "the cycle comes back to its start")
         verify(order.indexOf(find("importClose")) >= 0)
-        verify(order.indexOf(find("importTab_链接")) >= 0)
-        // Backwards too, and Return on a tab's cell switches to it.
-        find("importTab_链接").forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        // The tabs are one Tab stop, on the chosen tab; the arrows move between them.
+        verify(order.indexOf(find("importTab_手动")) >= 0)
+        verify(order.indexOf(find("importTab_链接")) < 0, "one Tab stop for the tab list")
+        find("importTab_手动").forceActiveFocus()
+        keyClick(Qt.Key_Left)
         compare(find("linkContent").session.tab, ImportTab.Link)
+        verify(find("importTab_链接").activeFocus)
+        compare(find("importTab_链接").Accessible.selected, true)
+        compare(find("importTab_手动").Accessible.selected, false)
+        const tabList = bus().find(n => n.role === 0x3C)
+        verify(tabList && tabList.name === "添加方式", "the tabs are one named tab list")
+        keyClick(Qt.Key_Right)
+        compare(find("linkContent").session.tab, ImportTab.Manual)
+        // Backwards too.
         keyClick(Qt.Key_Backtab)
         verify(inside(view.Window.activeFocusItem, sheet))
         keyClick(Qt.Key_Escape)
@@ -1155,6 +1170,7 @@ TestCase {
     readonly property int roleDialog: 0x12
     readonly property int roleGrouping: 0x14
     readonly property int roleList: 0x21
+    readonly property int roleListItem: 0x22
     readonly property int roleStatic: 0x29
     readonly property int roleEditable: 0x2A
     readonly property int roleButton: 0x2B
@@ -1252,8 +1268,7 @@ TestCase {
               startsWith: ["无法验证身份：系统身份验证不可用\n", roleAlert], focus: "解锁", layer: "lockLayer",
               announced: "无法验证身份：系统身份验证不可用" },
             { tag: "list", state: "list",
-              shown: [["4 个账号", roleStatic], ["设备密码保护", roleStatic], ["账号", roleList], ["搜索", roleEditable],
-                      ["剩余秒数", roleProgress]],
+              shown: [["4 个账号", roleStatic], ["设备密码保护", roleStatic], ["账号", roleList], ["搜索", roleEditable]],
               hidden: ["Keldrin 已锁定"], focusStartsWith: "GitHub", layer: "" },
             { tag: "no results", state: "no results", shown: [["没有匹配 “zzz” 的账号", roleStatic], ["4 个账号", roleStatic]],
               hidden: [], layer: "" },
@@ -1314,6 +1329,9 @@ TestCase {
     function test_screenReaderStates(data) {
         enterState(data.state)
         const nodes = shownNodes()
+        // Nothing invisible reaches a screen reader: joiners, zero-width spaces, soft hyphens.
+        for (const n of bus())
+            verify(!/[\u00AD\u200B-\u200F\u2060-\u2064\uFEFF]/.test(n.name + n.description), "formatting character in: " + n.name)
         for (const [name, role] of data.shown)
             verify(nodes.some(n => n.name === name && n.role === role), name + " as " + role.toString(16) + " in " + describe(nodes))
         if (data.startsWith)
@@ -1357,7 +1375,8 @@ TestCase {
         compare(codeText.mapToItem(steam, 0, 0).y, githubCode.mapToItem(github, 0, 0).y)
         const card = findChild(steam, "card")
         compare(Fixture.accessibleName(card), "Steam · gamer，验证码 " + steam.code.split("").join(" "))
-        verify(Fixture.accessibleName(findChild(github, "card")).endsWith("，验证码 " + github.code), "digits stay as they were")
+        verify(Fixture.accessibleName(findChild(github, "card")).endsWith("，验证码 " + github.code.split("").join(" ")),
+               "digits one by one, as any code")
         verify(findChild(steam, "secondsLeft").visible, "counts down like any time-based row")
         compare(steam.step, 30)
         mouseClick(card)
@@ -1400,25 +1419,129 @@ TestCase {
         view.width = 420
     }
 
-    function test_rowSecondsOnDemand() {
+    // A password field is named on the bus and reads as bullets, whatever a screen reader asks.
+    function test_passwordFieldsReadAsBullets_data() {
+        return [
+            { tag: "lock screen", field: "passwordField", name: "密码" },
+            { tag: "backup import", field: "backupPassword", name: "备份密码" },
+        ]
+    }
+    function test_passwordFieldsReadAsBullets(data) {
+        if (data.tag === "lock screen") {
+            enterState("asking")
+        } else {
+            open("none")
+            openSheet(ImportTab.Backup)
+            openBackup(Fixture.backupFixture("twofas-encrypted.2fas"))
+        }
+        let field = find(data.field)
+        field = field.field || field
+        field.forceActiveFocus()
+        const typed = "ab cd.Ef9!"
+        for (const c of typed)
+            keyClick(c)
+        compare(field.text.length, typed.length)
+        // As Qt marks a masked field once a screen reader runs, which hides its name.
+        field.Accessible.passwordEdit = true
+        const node = bus().find(n => n.item === field)
+        verify(node, "on the bus")
+        compare(node.name, data.name)
+        compare(node.role, roleEditable)
+        verify(node.passwordEdit, "a password text")
+        verify(node.focused)
+        compare(Fixture.textReadsBeyondBullets(field, typed), [])
+        field.clear()
+    }
+
+    // A field that is not masked reads its own text, unit by unit.
+    function test_fieldTextByUnit_data() {
+        return [
+            { tag: "character", offset: 3, kind: 0, read: "c 3 4" },
+            { tag: "word", offset: 4, kind: 1, read: "cd 3 5" },
+            { tag: "han character", offset: 6, kind: 0, read: "账 6 7" },
+            { tag: "line", offset: 2, kind: 4, read: "ab cd 账号 0 8" },
+            { tag: "end of the text", offset: 8, kind: 0, read: " 8 8" },
+        ]
+    }
+    function test_fieldTextByUnit(data) {
+        open("none")
+        const field = find("searchField")
+        field.forceActiveFocus()
+        for (const c of "ab cd ")
+            keyClick(c)
+        field.insert(field.length, "账号")
+        compare(Fixture.accessibleTextAt(field, data.offset, data.kind), data.read)
+        field.clear()
+    }
+
+    // A row is a list item: its name spells the code digit by digit, its description holds its
+    // place and the seconds left, read when asked.
+    function test_rowsAsListItems_data() {
+        return [
+            { tag: "time-based", first: "GITHUB", name: "GitHub", position: "第 1 个，共 4 个", seconds: true,
+              hint: "。点按复制" },
+            { tag: "counter", first: "ACME", name: "Acme", position: "第 2 个，共 4 个", seconds: false,
+              hint: "。点按复制；按加号生成下一个" },
+        ]
+    }
+    function test_rowsAsListItems(data) {
         open("list")
-        const github = rowNamed("GITHUB")
-        const seconds = findChild(github, "secondsLeft")
-        compare(Fixture.accessibleRole(seconds), roleProgress)
-        compare(Fixture.accessibleValue(seconds), github.remaining)
-        // Asked, not told: the ticks change the value, not the name, and announce nothing.
-        test.heard = []
-        const before = github.remaining
-        tryVerify(() => github.remaining !== before, 2500)
-        compare(Fixture.accessibleValue(seconds), github.remaining)
-        compare(Fixture.accessibleName(seconds), "剩余秒数")
-        compare(heard, [])
-        verify(!findChild(rowNamed("ACME"), "secondsLeft").visible, "a counter has no seconds")
+        const r = rowNamed(data.first)
+        const card = findChild(r, "card")
+        compare(Fixture.accessibleRole(card), roleListItem)
+        compare(Fixture.accessibleParentRole(card), roleList)
+        verify(/^\d{6}$/.test(r.code))
+        verify(Fixture.accessibleName(card).startsWith(data.name), Fixture.accessibleName(card))
+        verify(Fixture.accessibleName(card).endsWith("，验证码 " + r.code.split("").join(" ")), Fixture.accessibleName(card))
+        const described = () => data.position + (data.seconds ? "，剩余 " + r.remaining + " 秒" : "") + data.hint
+        compare(Fixture.accessibleDescription(card), described())
+        if (data.seconds) {
+            // Asked, not told: the ticks change what is read, and announce nothing.
+            test.heard = []
+            const before = r.remaining
+            tryVerify(() => r.remaining !== before, 2500)
+            compare(Fixture.accessibleDescription(card), described())
+            compare(heard, [])
+        }
+        verify(!shownNodes().some(n => n.role === roleProgress), "no countdown reaches the bus as a value")
+    }
+
+    // The first import into an empty list leaves the keyboard on the new row, with its ring.
+    function test_firstImportFocusesTheRow_data() {
+        return [ { tag: "from the empty state's button", start: "importButton" }, { tag: "from the search", start: "searchField" } ]
+    }
+    function test_firstImportFocusesTheRow(data) {
+        open("none")
+        find(data.start).forceActiveFocus()
+        openSheet(ImportTab.Backup)
+        openBackup(Fixture.backupFixture("links.txt"))
+        verify(find("backupContent").backup.names.length >= 2)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !AppState.isImporting, 5000)
+        tryVerify(() => focusedRow() === 0, 2000, "the first row has the keyboard")
+        verify(findChild(findChild(row(0), "card"), "focusRing").visible, "and shows it")
+        keyClick(Qt.Key_Down)
+        compare(focusedRow(), 1)
+    }
+
+    function test_advancedOptionsDisclose() {
+        open("none")
+        openSheet(ImportTab.Manual)
+        const toggle = find("advancedToggle")
+        const node = () => bus().find(n => n.item === toggle)
+        compare(node().name, "高级选项")
+        compare(node().role, roleButton)
+        verify(node().expandable && !node().expanded, "collapsed")
+        toggle.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        verify(node().expanded, "expanded")
+        verify(node().focused)
+        AppState.isImporting = false
     }
 
     function test_busOrderFollowsTheList() {
         open("list")
-        const names = () => bus().filter(n => n.role === roleButton && n.name.includes("，验证码 ")).map(n => n.name.split("，")[0].split(" ")[0])
+        const names = () => bus().filter(n => n.role === roleListItem && n.name.includes("，验证码 ")).map(n => n.name.split("，")[0].split(" ")[0])
         compare(names(), ["GitHub", "Acme", "carol@mail.test", "Broken"])
         row(0).takeFocus()
         keySequence("Ctrl+Shift+Down")
@@ -1647,6 +1770,26 @@ TestCase {
 
     // ---- Readable text, from the theme's own values ----
 
+    // A button the view gives the focus shows its ring, as one reached by Tab does.
+    function test_ringOnFocusGivenByTheView_data() {
+        return [
+            { tag: "lock screen", state: "locked", button: "unlockButton" },
+            { tag: "delete alert", state: "alert", button: "cancelDelete" },
+        ]
+    }
+    function test_ringOnFocusGivenByTheView(data) {
+        enterState(data.state)
+        const button = data.state === "alert" ? findChild(find("deleteDialog").contentItem, data.button) : find(data.button)
+        tryVerify(() => button.activeFocus, 2000)
+        verify(findChild(button, "focusRing").visible)
+        shoot("focus-" + data.button)
+        Theme.dark = true
+        waitForRendering(view)
+        shoot("focus-" + data.button)
+        if (data.state === "alert")
+            find("deleteDialog").close()
+    }
+
     function test_contrast_data() {
         return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
     }
@@ -1676,11 +1819,15 @@ TestCase {
         open("list")
         const search = find("searchField")
         verify(contrast(on(search.placeholderTextColor, grounds.field), grounds.field) >= 4.5, "search placeholder")
-        // The focus ring stands out from everything a focused control sits on.
+        // The focus ring stands out from everything a focused control sits on; disabled text
+        // stays legible.
         for (const g in grounds) {
             const ratio = contrast(on(Theme.focusRing, grounds[g]), grounds[g])
             verify(ratio >= 3, "focus ring on " + g + ": " + ratio.toFixed(2))
+            const disabled = contrast(on(Theme.disabledText, grounds[g]), grounds[g])
+            verify(disabled >= 3, "disabled text on " + g + ": " + disabled.toFixed(2))
         }
+        verify(ratioOnCard(Theme.disabledText) < ratioOnCard(Theme.tertiary), "disabled reads as disabled")
         const pairs = [
             ["error banner", Theme.redText, over(Theme.red, 0.08, canvas)],
             ["delete item", Theme.redText, Theme.popover],

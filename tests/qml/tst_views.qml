@@ -1377,7 +1377,7 @@ TestCase {
         compare(Fixture.accessibleName(card), "Steam · gamer，验证码 " + steam.code.split("").join(" "))
         verify(Fixture.accessibleName(findChild(github, "card")).endsWith("，验证码 " + github.code.split("").join(" ")),
                "digits one by one, as any code")
-        verify(findChild(steam, "secondsLeft").visible, "counts down like any time-based row")
+        verify(findChild(steam, "timerRing").visible, "counts down like any time-based row")
         compare(steam.step, 30)
         mouseClick(card)
         compare(Fixture.clipboardText(), steam.code)

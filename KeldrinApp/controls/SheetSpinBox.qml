@@ -15,7 +15,7 @@ SpinBox {
     contentItem: TextInput {
         text: control.displayText
         font: control.font
-        color: Theme.primary
+        color: control.enabled ? Theme.primary : Theme.disabledText
         selectionColor: Theme.accent
         selectedTextColor: Theme.labelOnAccent
         horizontalAlignment: Qt.AlignHCenter
@@ -30,7 +30,7 @@ SpinBox {
         width: 26
         text: "+"
         font.pointSize: Theme.pt(13)
-        color: control.value < control.to ? Theme.primary : Theme.placeholder
+        color: control.enabled && control.value < control.to ? Theme.primary : Theme.disabledText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -40,7 +40,7 @@ SpinBox {
         width: 26
         text: "−"
         font.pointSize: Theme.pt(13)
-        color: control.value > control.from ? Theme.primary : Theme.placeholder
+        color: control.enabled && control.value > control.from ? Theme.primary : Theme.disabledText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
@@ -49,6 +49,6 @@ SpinBox {
         color: Theme.field
         border.width: 0.8
         border.color: control.activeFocus ? Theme.accent : Theme.hairline
-        FocusRing { targetRadius: Theme.controlRadius; visible: control.visualFocus }
+        FocusRing { target: control; targetRadius: Theme.controlRadius }
     }
 }

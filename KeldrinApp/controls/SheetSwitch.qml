@@ -47,14 +47,14 @@ Switch {
             border.color: Theme.hairline
             Behavior on x { NumberAnimation { duration: Theme.quickDuration; easing.type: Easing.OutQuad } }
         }
-        FocusRing { target: control.indicator; targetRadius: 11; visible: control.visualFocus }
+        // Whoever gave the focus, the keyboard or the sheet opening on it.
+        FocusRing { objectName: "focusRing"; target: control; targetRadius: 11 }
     }
     contentItem: Text {
         rightPadding: control.indicator.width + control.spacing
         text: control.text
         font: control.font
-        color: Theme.primary
+        color: control.enabled ? Theme.primary : Theme.disabledText
         verticalAlignment: Text.AlignVCenter
-        opacity: control.enabled ? 1 : 0.45
     }
 }

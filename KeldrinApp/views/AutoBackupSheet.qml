@@ -41,7 +41,12 @@ FocusScope {
         }
         Connections {
             target: folderDialog.item
-            function onAccepted() { session.setFolderUrl(folderDialog.item.selectedFolder) }  // qmllint disable type
+            function onAccepted() {
+                session.setFolderUrl(folderDialog.item.selectedFolder)  // qmllint disable type
+                chooseFolder.forceActiveFocus()
+            }
+            // The dialog gives the keyboard back to nothing: it goes back to where it was.
+            function onRejected() { chooseFolder.forceActiveFocus() }
         }
     }
 
@@ -113,13 +118,12 @@ FocusScope {
                         width: parent.width
                         spacing: 8
                         enabled: session.enabled
-                        opacity: enabled ? 1 : 0.45
                         Column {
                             Layout.fillWidth: true
                             ReadText {
                                 text: "备份文件夹"
                                 font.pointSize: Theme.pt(11)
-                                color: Theme.secondary
+                                color: enabled ? Theme.secondary : Theme.disabledText
                             }
                             ReadText {
                                 objectName: "autoBackupFolder"
@@ -127,10 +131,11 @@ FocusScope {
                                 text: session.shownFolder
                                 elide: Text.ElideMiddle
                                 font.pointSize: Theme.pt(12)
-                                color: Theme.primary
+                                color: enabled ? Theme.primary : Theme.disabledText
                             }
                         }
                         SheetButton {
+                            id: chooseFolder
                             objectName: "chooseBackupFolder"
                             text: "选择…"
                             Accessible.name: "选择备份文件夹"
@@ -173,12 +178,11 @@ FocusScope {
                         width: parent.width
                         spacing: 8
                         enabled: session.enabled
-                        opacity: enabled ? 1 : 0.45
                         ReadText {
                             Layout.fillWidth: true
                             text: "保留最近的备份数"
                             font.pointSize: Theme.pt(12)
-                            color: Theme.primary
+                            color: enabled ? Theme.primary : Theme.disabledText
                         }
                         SheetSpinBox {
                             objectName: "autoBackupKeep"

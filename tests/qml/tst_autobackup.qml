@@ -84,6 +84,7 @@ TestCase {
         wait(150)
         const toggle = find("autoBackupEnabled")
         verify(toggle.activeFocus, "the switch has the keyboard")
+        verify(findChild(toggle, "focusRing").visible, "and shows it, though no key moved it there")
         compare(Fixture.accessibleName(toggle), "自动备份")
         compare(Fixture.accessibleRole(toggle), 0x2C)  // a check box, with its state
         compare(find("backUpNow").enabled, false, "nothing to back up with yet")

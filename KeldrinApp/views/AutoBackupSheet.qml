@@ -12,6 +12,8 @@ FocusScope {
     id: sheet
     objectName: "autoBackupSheetRoot"
     focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "自动备份"
     readonly property AutoBackup backups: AppState.autoBackup
     // Also the edited settings' business: named first, so the binding follows them.
     readonly property string problem: [session.enabled, session.folder, session.passwordNeeded]

@@ -82,6 +82,8 @@ TestCase {
         tryVerify(() => find("autoBackupPanel") !== null, 2000)
         verify(!item.enabled, "one sheet at a time")
         wait(150)
+        compare(Fixture.accessibleName(find("autoBackupSheetRoot")), "自动备份")
+        compare(Fixture.accessibleRole(find("autoBackupSheetRoot")), 0x12, "a dialog named by its title")
         const toggle = find("autoBackupEnabled")
         verify(toggle.activeFocus, "the switch has the keyboard")
         verify(findChild(toggle, "focusRing").visible, "and shows it, though no key moved it there")

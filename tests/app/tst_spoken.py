@@ -74,7 +74,7 @@ class Failure(Exception):
 def redacted(text):
     """A spoken line as the test may print it: nothing of a secret, however little."""
     if any(password_leaks([text], secret) for secret in SECRETS):
-        return "<a line that holds part of a secret %s len %d>" % ([i for i, sec in enumerate(SECRETS) if password_leaks([text], sec)], len(text))
+        return "<a line that holds part of a secret>"
     return text
 
 
@@ -91,13 +91,9 @@ class Speech:
         self.thread.start()
 
     def _read(self, stream):
-        dump = open(os.environ["ORCA_DUMP"], "w") if os.environ.get("ORCA_DUMP") else None
         for raw in stream:
             if "SPEECH OUTPUT:" not in raw:
                 continue
-            if dump:
-                dump.write(raw)
-                dump.flush()
             match = self.PATTERN.search(raw.rstrip("\n"))
             text = match.group(1) if match else raw.split("SPEECH OUTPUT:", 1)[1].strip()
             with self.lock:

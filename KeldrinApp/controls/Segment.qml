@@ -15,7 +15,7 @@ Item {
     signal chosen()
     // A picker's arrow keys: one segment back or on.
     signal stepped(int by)
-    // A picker's Tab and Backtab leave the whole choice.
+    // Tab and Backtab leave the whole choice.
     signal leaving(bool forward)
 
     Accessible.role: pageTabs ? Accessible.PageTab : Accessible.RadioButton
@@ -31,22 +31,10 @@ Item {
         else
             event.accepted = false
     }
-    Keys.onTabPressed: event => {
-        if (segment.pageTabs)
-            event.accepted = false
-        else
-            segment.leaving(true)
-    }
-    Keys.onBacktabPressed: event => {
-        if (segment.pageTabs)
-            event.accepted = false
-        else
-            segment.leaving(false)
-    }
-    // A picker's arrows choose; a tab bar leaves them to what lies around it.
+    Keys.onTabPressed: segment.leaving(true)
+    Keys.onBacktabPressed: segment.leaving(false)
+    // The arrows choose, in a tab bar as in a picker.
     Keys.onPressed: event => {
-        if (segment.pageTabs)
-            return
         if (event.key === Qt.Key_Left || event.key === Qt.Key_Up)
             segment.stepped(-1)
         else if (event.key === Qt.Key_Right || event.key === Qt.Key_Down)

@@ -5,9 +5,8 @@ import Keldrin
 // is the model: plain values, or objects whose `valueRole`, `textRole` and `iconRole` name each
 // segment's value, text and icon. It is as wide as its widest segment needs unless given a width,
 // and the chosen segment's face slides between them.
-// As a picker (the default) it is one Tab stop, on the chosen segment, and the arrow keys choose.
-// With `pageTabs` it is a tab bar: every segment is a Tab stop, reads as a page tab, and Return
-// chooses it as Space does.
+// It is one Tab stop, on the chosen segment, and the arrow keys choose. With `pageTabs` it is a
+// tab bar: a tab list of page tabs, the chosen one selected, and Return chooses as Space does.
 Item {
     id: choice
     property string caption
@@ -17,6 +16,8 @@ Item {
     property string iconRole
     property var value
     property bool pageTabs: false
+    // What a screen reader calls a tab bar, which has no caption.
+    property string listName
     // The sheet's tab bar is large; the form's pickers are small.
     property bool large: false
     // Segments are named this followed by their text, for finding them by name.
@@ -56,13 +57,13 @@ Item {
                             + options.length * Math.max(minimumSegmentWidth, widestContent + 16))
     implicitHeight: column.implicitHeight
 
-    // A picker's only Tab stop is its chosen segment. Set here rather than bound: focusing a
+    // The only Tab stop is the chosen segment. Set here rather than bound: focusing a
     // segment by hand ends a binding on it.
     function updateTabStops() {
         for (let i = 0; i < segments.count; ++i) {
             const segment = segments.itemAt(i)
             if (segment)
-                segment.activeFocusOnTab = pageTabs || valueAt(i) === value
+                segment.activeFocusOnTab = valueAt(i) === value
         }
     }
     onValueChanged: updateTabStops()
@@ -100,10 +101,9 @@ Item {
             height: choice.trackHeight
             radius: choice.trackRadius
             color: Theme.subtleFill
-            // The radio group, named by its caption; a tab bar is only its tabs.
-            Accessible.role: Accessible.Grouping
-            Accessible.name: choice.caption
-            Accessible.ignored: choice.pageTabs
+            // The radio group named by its caption, or the tab list.
+            Accessible.role: choice.pageTabs ? Accessible.PageTabList : Accessible.Grouping
+            Accessible.name: choice.pageTabs ? choice.listName : choice.caption
 
             Row {
                 x: 2

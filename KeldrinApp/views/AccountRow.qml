@@ -19,6 +19,8 @@ Item {
     readonly property int remaining: model.remaining
     readonly property int step: model.step
     readonly property bool unsupported: model.unsupported
+    // How many rows the list shows, for the row's position.
+    property int rowCount: 1
 
     property alias copied: trailing.copied
     // The card and its trailing control answer a copy quickly and settle back slowly.
@@ -103,9 +105,13 @@ Item {
         Behavior on color { ColorAnimation { duration: row.feedbackDuration; easing.type: Easing.OutQuad } }
         Behavior on border.color { ColorAnimation { duration: row.feedbackDuration; easing.type: Easing.OutQuad } }
 
-        Accessible.role: Accessible.Button
-        Accessible.name: row.displayName + "，验证码 " + (row.unsupported ? row.formattedCode : row.code)
-        Accessible.description: row.counterBased ? "点按复制；按加号生成下一个" : "点按复制"
+        // Read when asked (ListRow), so the clock and a new code say nothing at rest.
+        readonly property string spokenName: row.displayName + "，验证码 "
+                                             + (row.unsupported ? row.formattedCode : ListRow.digits(row.code))
+        readonly property string spokenDescription: ListRow.position(row.index, row.rowCount)
+            + (row.counterBased || row.unsupported ? "" : "，剩余 " + row.remaining + " 秒")
+            + (row.counterBased ? "。点按复制；按加号生成下一个" : "。点按复制")
+        Accessible.role: Accessible.ListItem
         Accessible.onPressAction: row.copyCode()
         Accessible.ignored: !enabled
         // The list moves the focus between its rows; Tab goes past them.
@@ -131,21 +137,6 @@ Item {
             event.accepted = true
         }
         FocusRing { targetRadius: Theme.cardRadius }
-
-        // The seconds left, for a screen reader to ask for: a value read when asked, so that
-        // nothing is announced as the clock runs.
-        ProgressBar {
-            objectName: "secondsLeft"
-            anchors.fill: parent
-            visible: !row.counterBased && !row.unsupported
-            from: 0
-            to: row.step
-            value: row.remaining
-            background: null
-            contentItem: null
-            Accessible.name: "剩余秒数"
-            Accessible.ignored: !enabled || !visible
-        }
 
         CardDragArea {
             id: cardArea

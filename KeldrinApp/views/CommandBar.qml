@@ -121,6 +121,11 @@ Item {
                 symbol: bar.pinned ? "pin.fill" : "pin"
                 active: bar.pinned
                 help: bar.pinned ? "取消置顶" : "置顶窗口"
+                // A toggle: one name, pressed while pinned.
+                Accessible.name: "置顶窗口"
+                Accessible.checkable: true
+                Accessible.checked: bar.pinned
+                Accessible.pressed: bar.pinned
                 onActivated: bar.pinToggled()
             }
             HeaderButton {

@@ -8,6 +8,8 @@ FocusScope {
     id: sheet
     objectName: "exportSheetRoot"
     focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "导出账号"
 
     function close() { AppState.isExporting = false }
     // The code's side at the narrowest window, so a code never needs scrolling.

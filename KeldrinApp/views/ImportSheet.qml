@@ -125,6 +125,7 @@ FocusScope {
                     width: parent.width - 2 * Theme.hPad
                     large: true
                     pageTabs: true
+                    listName: "添加方式"
                     options: sheet.tabs
                     valueRole: "tab"
                     textRole: "title"

@@ -121,6 +121,7 @@ Item {
             id: accountRow
             x: Theme.hPad
             width: list.width - 2 * Theme.hPad
+            rowCount: list.count
             animateShift: drag.from >= 0
             shift: drag.shiftOf(index)
             onIndexChanged: Qt.callLater(list.sortRows)

@@ -137,10 +137,51 @@ TestCase {
         tryVerify(() => !AppState.busy, 5000)
     }
 
+    // The owner's password and the backup's: named on the bus, read as bullets.
+    function test_passwordFieldsReadAsBullets_data() {
+        return [
+            { tag: "re-authentication", field: "reauthPassword", name: "密码" },
+            { tag: "backup password", field: "backupPassword", name: "备份密码（至少 8 个字符）" },
+            { tag: "backup password again", field: "backupPasswordRepeat", name: "再次输入密码" },
+        ]
+    }
+    function test_passwordFieldsReadAsBullets(data) {
+        open("list")
+        let field
+        if (data.tag === "re-authentication") {
+            Fixture.answerPrompts = false
+            view.forceActiveFocus()
+            keyClick(Qt.Key_E, Qt.ControlModifier)
+            tryVerify(() => AppState.authPrompt.asking, 5000)
+            field = find(data.field)
+        } else {
+            const sheet = openSheet()
+            mouseClick(findChild(sheet, "choiceEncrypted"))
+            field = findChild(sheet, data.field)
+        }
+        field.forceActiveFocus()
+        const typed = "ab cd.Ef9!"
+        for (const c of typed)
+            keyClick(c)
+        compare(field.text.length, typed.length)
+        // As Qt marks a masked field once a screen reader runs, which hides its name.
+        field.Accessible.passwordEdit = true
+        compare(Fixture.accessibleName(field), data.name)
+        compare(Fixture.accessibleRole(field), 0x2A)
+        compare(Fixture.textReadsBeyondBullets(field, typed), [])
+        field.clear()
+        if (data.tag === "re-authentication") {
+            AppState.authPrompt.cancel()
+            tryVerify(() => !AppState.authPrompt.active, 5000)
+        }
+    }
+
     function test_encryptedBackup() {
         open("list")
         compare(find("backupText").text, "· 尚未备份")
         const sheet = openSheet()
+        compare(Fixture.accessibleRole(sheet), 0x12, "a dialog")
+        compare(Fixture.accessibleName(sheet), "导出账号")
         compare(findChild(sheet, "choiceEncrypted").title, "加密备份")
         compare(Fixture.accessibleName(findChild(sheet, "choiceMigration")), "迁移到手机")
         verify(findChild(sheet, "choiceEncrypted").activeFocus, "the first choice has the keyboard")

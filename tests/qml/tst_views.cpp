@@ -174,6 +174,12 @@ public:
                                      {QStringLiteral("enabled"), !state.disabled},
                                      {QStringLiteral("focusable"), bool(state.focusable)},
                                      {QStringLiteral("focused"), bool(state.focused)},
+                                     {QStringLiteral("passwordEdit"), bool(state.passwordEdit)},
+                                     {QStringLiteral("checkable"), bool(state.checkable)},
+                                     {QStringLiteral("checked"), bool(state.checked)},
+                                     {QStringLiteral("expandable"), bool(state.expandable)},
+                                     {QStringLiteral("expanded"), bool(state.expanded)},
+                                     {QStringLiteral("selected"), bool(state.selected)},
                                      {QStringLiteral("item"), QVariant::fromValue(child->object())}};
                 walk(child, shown);
             }
@@ -182,11 +188,85 @@ public:
             walk(root, true);
         return nodes;
     }
-    // A value read as a screen reader asks for it (a row's seconds left).
-    Q_INVOKABLE QVariant accessibleValue(QObject* item) const
+    // Every way a screen reader reads a field's text, caret and selection included: the calls
+    // whose answer holds anything but bullets, or a character of `typed`. Only the calls are
+    // named, never what they read.
+    Q_INVOKABLE QStringList textReadsBeyondBullets(QObject* item, const QString& typed) const
+    {
+        QStringList leaks;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        if (!iface)
+            return {QStringLiteral("no interface")};
+        const auto bare = [&](const QString& text, bool bulletsOnly) {
+            for (const QChar c : text) {
+                // A name may hold a space; nothing else typed.
+                if ((typed.contains(c) && !(c.isSpace() && !bulletsOnly)) || (bulletsOnly && c != QChar(0x25CF)))
+                    return false;
+            }
+            return true;
+        };
+        const auto check = [&](const QString& call, const QString& text, bool bulletsOnly = true) {
+            if (!bare(text, bulletsOnly))
+                leaks << call;
+        };
+        check(QStringLiteral("name"), iface->text(QAccessible::Name), false);
+        check(QStringLiteral("description"), iface->text(QAccessible::Description), false);
+        check(QStringLiteral("value"), iface->text(QAccessible::Value));
+        if (iface->valueInterface())
+            check(QStringLiteral("value interface"), iface->valueInterface()->currentValue().toString());
+        if (iface->editableTextInterface())
+            leaks << QStringLiteral("editable text interface");
+        QAccessibleTextInterface* text = iface->textInterface();
+        if (!text)
+            return leaks;
+        if (text->characterCount() != typed.size())
+            leaks << QStringLiteral("characterCount");
+        check(QStringLiteral("text"), text->text(0, text->characterCount()));
+        check(QStringLiteral("text to the end"), text->text(0, -1));
+        const QList<std::pair<QAccessible::TextBoundaryType, QString>> kinds{
+            {QAccessible::CharBoundary, QStringLiteral("char")}, {QAccessible::WordBoundary, QStringLiteral("word")},
+            {QAccessible::SentenceBoundary, QStringLiteral("sentence")},
+            {QAccessible::ParagraphBoundary, QStringLiteral("paragraph")},
+            {QAccessible::LineBoundary, QStringLiteral("line")}, {QAccessible::NoBoundary, QStringLiteral("all")}};
+        const int caret = text->cursorPosition();
+        for (int offset = 0; offset <= typed.size(); ++offset) {
+            int start = 0;
+            int end = 0;
+            // As after Home, Right or End: the caret moves, then the unit at it is read.
+            text->setCursorPosition(offset);
+            if (text->cursorPosition() != offset)
+                leaks << QStringLiteral("setCursorPosition(%1)").arg(offset);
+            for (const auto& [kind, word] : kinds) {
+                check(QStringLiteral("textAtOffset(%1, %2)").arg(offset).arg(word), text->textAtOffset(offset, kind, &start, &end));
+                check(QStringLiteral("textBeforeOffset(%1, %2)").arg(offset).arg(word), text->textBeforeOffset(offset, kind, &start, &end));
+                check(QStringLiteral("textAfterOffset(%1, %2)").arg(offset).arg(word), text->textAfterOffset(offset, kind, &start, &end));
+            }
+            check(QStringLiteral("attributes(%1)").arg(offset), text->attributes(offset, &start, &end), false);
+        }
+        // As after Shift+End: the selection, read by its offsets.
+        text->setSelection(0, 1, int(typed.size()));
+        int from = 0;
+        int to = 0;
+        text->selection(0, &from, &to);
+        if (text->selectionCount() != 1 || from != 1 || to != typed.size())
+            leaks << QStringLiteral("selection");
+        check(QStringLiteral("selected text"), text->text(from, to));
+        text->removeSelection(0);
+        text->setCursorPosition(caret);
+        return leaks;
+    }
+    // A description read as a screen reader asks for it (a row's seconds left).
+    Q_INVOKABLE QString accessibleDescription(QObject* item) const
     {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
-        return iface && iface->valueInterface() ? iface->valueInterface()->currentValue() : QVariant();
+        return iface ? iface->text(QAccessible::Description) : QString();
+    }
+    // The role of the node a screen reader finds above the item's, and where the item is among its children.
+    Q_INVOKABLE int accessibleParentRole(QObject* item) const
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        QAccessibleInterface* parent = iface ? iface->parent() : nullptr;
+        return parent && parent->indexOfChild(iface) >= 0 ? int(parent->role()) : -1;
     }
     // PAM's module loses its password file, so authentication cannot even ask; and back.
     Q_INVOKABLE void breakAuthentication(bool broken)

@@ -439,9 +439,14 @@ TestCase {
         const window = view.Window.window
         compare(pin.symbol, "pin")
         compare(pin.help, "置顶窗口")
+        // A screen reader meets a toggle of one name, checked while pinned.
+        const node = () => bus().find(n => n.item === pin)
+        verify(node().checkable && !node().checked)
         mouseClick(pin)
         compare(pin.symbol, "pin.fill")
         compare(pin.help, "取消置顶")
+        compare(node().name, "置顶窗口")
+        verify(node().checked)
         verify(pin.active)
         verify((window.flags & Qt.WindowStaysOnTopHint) !== 0)
         mouseClick(pin)
@@ -788,11 +793,20 @@ TestCase {
         const first = order[0]
         verify(order.indexOf(first, 1) > 0, "the cycle comes back to its start")
         verify(order.indexOf(find("importClose")) >= 0)
-        verify(order.indexOf(find("importTab_链接")) >= 0)
-        // Backwards too, and Return on a tab's cell switches to it.
-        find("importTab_链接").forceActiveFocus()
-        keyClick(Qt.Key_Space)
+        // The tabs are one Tab stop, on the chosen tab; the arrows move between them.
+        verify(order.indexOf(find("importTab_手动")) >= 0)
+        verify(order.indexOf(find("importTab_链接")) < 0, "one Tab stop for the tab list")
+        find("importTab_手动").forceActiveFocus()
+        keyClick(Qt.Key_Left)
         compare(find("linkContent").session.tab, ImportTab.Link)
+        verify(find("importTab_链接").activeFocus)
+        compare(find("importTab_链接").Accessible.selected, true)
+        compare(find("importTab_手动").Accessible.selected, false)
+        const tabList = bus().find(n => n.role === 0x3C)
+        verify(tabList && tabList.name === "添加方式", "the tabs are one named tab list")
+        keyClick(Qt.Key_Right)
+        compare(find("linkContent").session.tab, ImportTab.Manual)
+        // Backwards too.
         keyClick(Qt.Key_Backtab)
         verify(inside(view.Window.activeFocusItem, sheet))
         keyClick(Qt.Key_Escape)
@@ -1161,6 +1175,7 @@ TestCase {
     readonly property int roleDialog: 0x12
     readonly property int roleGrouping: 0x14
     readonly property int roleList: 0x21
+    readonly property int roleListItem: 0x22
     readonly property int roleStatic: 0x29
     readonly property int roleEditable: 0x2A
     readonly property int roleButton: 0x2B
@@ -1258,8 +1273,7 @@ TestCase {
               startsWith: ["无法验证身份：系统身份验证不可用\n", roleAlert], focus: "解锁", layer: "lockLayer",
               announced: "无法验证身份：系统身份验证不可用" },
             { tag: "list", state: "list",
-              shown: [["4 个账号", roleStatic], ["设备密码保护", roleStatic], ["账号", roleList], ["搜索", roleEditable],
-                      ["剩余秒数", roleProgress]],
+              shown: [["4 个账号", roleStatic], ["设备密码保护", roleStatic], ["账号", roleList], ["搜索", roleEditable]],
               hidden: ["Keldrin 已锁定"], focusStartsWith: "GitHub", layer: "" },
             { tag: "no results", state: "no results", shown: [["没有匹配 “zzz” 的账号", roleStatic], ["4 个账号", roleStatic]],
               hidden: [], layer: "" },
@@ -1349,25 +1363,75 @@ TestCase {
             find("deleteDialog").close()
     }
 
-    function test_rowSecondsOnDemand() {
+    // A password field is named on the bus and reads as bullets, whatever a screen reader asks.
+    function test_passwordFieldsReadAsBullets_data() {
+        return [
+            { tag: "lock screen", field: "passwordField", name: "密码" },
+            { tag: "backup import", field: "backupPassword", name: "备份密码" },
+        ]
+    }
+    function test_passwordFieldsReadAsBullets(data) {
+        if (data.tag === "lock screen") {
+            enterState("asking")
+        } else {
+            open("none")
+            openSheet(ImportTab.Backup)
+            openBackup(Fixture.backupFixture("twofas-encrypted.2fas"))
+        }
+        let field = find(data.field)
+        field = field.field || field
+        field.forceActiveFocus()
+        const typed = "ab cd.Ef9!"
+        for (const c of typed)
+            keyClick(c)
+        compare(field.text.length, typed.length)
+        // As Qt marks a masked field once a screen reader runs, which hides its name.
+        field.Accessible.passwordEdit = true
+        const node = bus().find(n => n.item === field)
+        verify(node, "on the bus")
+        compare(node.name, data.name)
+        compare(node.role, roleEditable)
+        verify(node.passwordEdit, "a password text")
+        verify(node.focused)
+        compare(Fixture.textReadsBeyondBullets(field, typed), [])
+        field.clear()
+    }
+
+    // A row is a list item: its name spells the code digit by digit, its description holds its
+    // place and the seconds left, read when asked.
+    function test_rowsAsListItems_data() {
+        return [
+            { tag: "time-based", first: "GITHUB", name: "GitHub", position: "第 1 个，共 4 个", seconds: true,
+              hint: "。点按复制" },
+            { tag: "counter", first: "ACME", name: "Acme", position: "第 2 个，共 4 个", seconds: false,
+              hint: "。点按复制；按加号生成下一个" },
+        ]
+    }
+    function test_rowsAsListItems(data) {
         open("list")
-        const github = rowNamed("GITHUB")
-        const seconds = findChild(github, "secondsLeft")
-        compare(Fixture.accessibleRole(seconds), roleProgress)
-        compare(Fixture.accessibleValue(seconds), github.remaining)
-        // Asked, not told: the ticks change the value, not the name, and announce nothing.
-        test.heard = []
-        const before = github.remaining
-        tryVerify(() => github.remaining !== before, 2500)
-        compare(Fixture.accessibleValue(seconds), github.remaining)
-        compare(Fixture.accessibleName(seconds), "剩余秒数")
-        compare(heard, [])
-        verify(!findChild(rowNamed("ACME"), "secondsLeft").visible, "a counter has no seconds")
+        const r = rowNamed(data.first)
+        const card = findChild(r, "card")
+        compare(Fixture.accessibleRole(card), roleListItem)
+        compare(Fixture.accessibleParentRole(card), roleList)
+        verify(/^\d{6}$/.test(r.code))
+        verify(Fixture.accessibleName(card).startsWith(data.name), Fixture.accessibleName(card))
+        verify(Fixture.accessibleName(card).endsWith("，验证码 " + r.code.split("").join(" ")), Fixture.accessibleName(card))
+        const described = () => data.position + (data.seconds ? "，剩余 " + r.remaining + " 秒" : "") + data.hint
+        compare(Fixture.accessibleDescription(card), described())
+        if (data.seconds) {
+            // Asked, not told: the ticks change what is read, and announce nothing.
+            test.heard = []
+            const before = r.remaining
+            tryVerify(() => r.remaining !== before, 2500)
+            compare(Fixture.accessibleDescription(card), described())
+            compare(heard, [])
+        }
+        verify(!shownNodes().some(n => n.role === roleProgress), "no countdown reaches the bus as a value")
     }
 
     function test_busOrderFollowsTheList() {
         open("list")
-        const names = () => bus().filter(n => n.role === roleButton && n.name.includes("，验证码 ")).map(n => n.name.split("，")[0].split(" ")[0])
+        const names = () => bus().filter(n => n.role === roleListItem && n.name.includes("，验证码 ")).map(n => n.name.split("，")[0].split(" ")[0])
         compare(names(), ["GitHub", "Acme", "carol@mail.test", "Broken"])
         row(0).takeFocus()
         keySequence("Ctrl+Shift+Down")

@@ -1,0 +1,159 @@
+#include "ListRow.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+QObject* accessibleAttached(const QQuickItem* item)
+{
+    for (QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+bool shown(const QQuickItem* item)
+{
+    return item->isVisible() && !qFuzzyIsNull(item->opacity());
+}
+
+// The accessible items below `item`, as Qt Quick finds them: the nearest ones with Accessible
+// properties that are not ignored, looking through those without.
+void accessibleBelow(const QQuickItem* item, QList<QQuickItem*>& found)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (!shown(child))
+            continue;
+        const QObject* attached = accessibleAttached(child);
+        if (attached && attached->property("ignored").toBool())
+            continue;
+        if (attached)
+            found << child;
+        else
+            accessibleBelow(child, found);
+    }
+}
+
+class ListRowInterface : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    explicit ListRowInterface(QQuickItem* item) : QAccessibleObject(item) {}
+
+    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
+
+    QWindow* window() const override { return item()->window(); }
+    QAccessibleInterface* parent() const override
+    {
+        for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
+            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up))
+                return iface;
+        }
+        return item()->window() ? QAccessible::queryAccessibleInterface(item()->window()) : nullptr;
+    }
+    QList<QQuickItem*> children() const
+    {
+        QList<QQuickItem*> found;
+        accessibleBelow(item(), found);
+        return found;
+    }
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QQuickItem*> items = children();
+        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(children().indexOf(qobject_cast<QQuickItem*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QQuickItem* child : children()) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(child);
+            if (iface && iface->rect().contains(x, y))
+                return iface;
+        }
+        return nullptr;
+    }
+    QRect rect() const override
+    {
+        const QQuickItem* it = item();
+        if (!it->window())
+            return {};
+        const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        return QRect(it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return item()->property("spokenName").toString();
+        case QAccessible::Description:
+            return item()->property("spokenDescription").toString();
+        default:
+            return {};
+        }
+    }
+    QAccessible::State state() const override
+    {
+        const QQuickItem* it = item();
+        QAccessible::State state;
+        state.invisible = !it->window() || !it->window()->isVisible() || !shown(it) || it->width() <= 0
+                          || it->height() <= 0;
+        state.focusable = true;
+        state.focused = it->hasActiveFocus();
+        state.selectable = true;
+        state.selected = it->hasActiveFocus();
+        state.disabled = !it->isEnabled();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return QAccessibleObject::interface_cast(type);
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction()) {
+            if (QObject* attached = accessibleAttached(item()))
+                QMetaObject::invokeMethod(attached, "pressAction");
+        } else if (name == setFocusAction()) {
+            item()->forceActiveFocus(Qt::OtherFocusReason);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* listRowFactory(const QString&, QObject* object)
+{
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || item->metaObject()->indexOfProperty("spokenDescription") < 0)
+        return nullptr;
+    return new ListRowInterface(item);
+}
+
+void installListRowFactory() { QAccessible::installFactory(listRowFactory); }
+Q_CONSTRUCTOR_FUNCTION(installListRowFactory)
+
+}  // namespace
+
+QString ListRow::position(int index, int count)
+{
+    return QStringLiteral("第 %1 个，共 %2 个").arg(index + 1).arg(count);
+}
+
+QString ListRow::digits(const QString& code)
+{
+    QStringList parts;
+    for (const QChar c : code) {
+        if (!c.isSpace())
+            parts << QString(c);
+    }
+    return parts.join(QLatin1Char(' '));
+}

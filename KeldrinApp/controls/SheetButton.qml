@@ -10,7 +10,8 @@ Button {
     id: button
     property bool prominent: false
     property bool destructive: false
-    readonly property bool filled: prominent || destructive
+    // A disabled button is drawn quiet whatever its kind, its text in `disabledText`.
+    readonly property bool filled: (prominent || destructive) && (enabled || busy)
     property bool small: false
     property bool large: false
     property bool busy: false
@@ -20,7 +21,7 @@ Button {
     rightPadding: leftPadding
     focusPolicy: Qt.StrongFocus
     font.pointSize: Theme.pt(small ? 11 : 12)
-    font.weight: filled ? Font.DemiBold : Font.Normal
+    font.weight: prominent || destructive ? Font.DemiBold : Font.Normal
     Accessible.name: text
 
     // The control's own press action does nothing in this Qt version.
@@ -36,9 +37,8 @@ Button {
         leftPadding: button.busy ? 14 + 5 : 0
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: button.filled ? Theme.labelOnAccent : Theme.primary
         // A busy button is waiting, not unavailable: its text stays readable.
-        opacity: button.enabled || button.busy ? 1 : 0.45
+        color: button.filled ? Theme.labelOnAccent : button.enabled || button.busy ? Theme.primary : Theme.disabledText
         Spinner {
             objectName: "spinner"
             x: (parent.width - parent.contentWidth - parent.leftPadding) / 2
@@ -52,10 +52,11 @@ Button {
         radius: button.small ? Theme.smallRadius : Theme.buttonRadius
         readonly property color fill: button.destructive ? Theme.destructiveFill : Theme.accent
         color: button.filled
-               ? Theme.withAlpha(fill, button.busy ? 0.6 : button.enabled ? (button.down ? 0.8 : 1) : 0.4)
+               ? Theme.withAlpha(fill, button.busy ? 0.6 : button.down ? 0.8 : 1)
                : (button.down ? Theme.subtleFill : Theme.field)
         border.width: button.filled ? 0 : 0.8
         border.color: Theme.hairline
-        FocusRing { target: button; targetRadius: parent.radius; visible: button.visualFocus }
+        // Whoever gave the focus, the keyboard or the view.
+        FocusRing { objectName: "focusRing"; target: button; targetRadius: parent.radius }
     }
 }

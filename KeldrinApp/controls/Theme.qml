@@ -60,12 +60,14 @@ QtObject {
 
     // Label colours in decreasing emphasis. Every text a person must read is at least 4.5 : 1 on
     // the canvas, a card or a faint fill, so even the quietest label keeps that; only
-    // placeholders and disabled text are fainter. A placeholder that is its field's only label
+    // placeholders and disabled text (`disabledText`, 3 : 1) are fainter. A placeholder that is its field's only label
     // (the search) takes `tertiary`.
     readonly property color primary: dark ? Qt.rgba(1, 1, 1, 0.85) : Qt.rgba(0, 0, 0, 0.85)
     readonly property color secondary: dark ? Qt.rgba(1, 1, 1, 0.68) : Qt.rgba(0, 0, 0, 0.66)
     readonly property color tertiary: dark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.6)
     readonly property color placeholder: dark ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0, 0, 0, 0.3)
+    // A disabled control's text: fainter than any label, still 3 : 1 on every ground.
+    readonly property color disabledText: dark ? Qt.rgba(1, 1, 1, 0.45) : Qt.rgba(0, 0, 0, 0.5)
     readonly property color quaternary: dark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.1)
     // The warning orange and the red of errors and deleting, as fills and rings; as text they
     // take the readable variants below, and white text sits on `destructiveFill`.

@@ -22,8 +22,11 @@ FocusScope {
         onFallbackNeeded: savePanel.ask(session.choice === ExportSession.Links ? "导出链接" : "保存加密备份",
                                         session.defaultFileName())
         onFinished: (written) => {
-            if (written)
-                encryptedPage.clear()
+            if (!written)
+                return
+            encryptedPage.clear()
+            // The result is what comes next: the save button is disabled now.
+            exportBanner.forceActiveFocus()
         }
     }
 
@@ -145,8 +148,12 @@ FocusScope {
                 }
 
                 ImportBanner {
+                    id: exportBanner
                     objectName: "exportBanner"
                     width: parent.width
+                    // Read-only, but it can hold the focus after a save, with its ring inside.
+                    activeFocusOnTab: visible
+                    FocusRing { anchors.margins: 2; targetRadius: 2 }
                     visible: session.errorText !== "" || session.statusText !== ""
                     isError: session.errorText !== ""
                     text: isError ? session.errorText : session.statusText

@@ -219,6 +219,8 @@ TestCase {
         const banner = findChild(sheet, "exportBanner")
         tryVerify(() => banner.visible, 15000)
         compare(banner.text, "已导出 4 个账号到 " + Fixture.shownPath(target) + "。请记住备份密码：没有它无法恢复。")
+        tryVerify(() => banner.activeFocus, 2000, "the focus goes to the result, not to the disabled button")
+        shoot("export-encrypted-result-focus")
         compare(Fixture.fileMode(target), 0x600)
         compare(Fixture.accountsInFile(target, "correct horse 电池"), 3)  // Keldrin keeps what it can compute
         compare(Fixture.accountsInFile(target, "wrong"), -2)

@@ -1681,6 +1681,26 @@ TestCase {
 
     // ---- Readable text, from the theme's own values ----
 
+    // A button the view gives the focus shows its ring, as one reached by Tab does.
+    function test_ringOnFocusGivenByTheView_data() {
+        return [
+            { tag: "lock screen", state: "locked", button: "unlockButton" },
+            { tag: "delete alert", state: "alert", button: "cancelDelete" },
+        ]
+    }
+    function test_ringOnFocusGivenByTheView(data) {
+        enterState(data.state)
+        const button = data.state === "alert" ? findChild(find("deleteDialog").contentItem, data.button) : find(data.button)
+        tryVerify(() => button.activeFocus, 2000)
+        verify(findChild(button, "focusRing").visible)
+        shoot("focus-" + data.button)
+        Theme.dark = true
+        waitForRendering(view)
+        shoot("focus-" + data.button)
+        if (data.state === "alert")
+            find("deleteDialog").close()
+    }
+
     function test_contrast_data() {
         return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
     }
@@ -1710,11 +1730,15 @@ TestCase {
         open("list")
         const search = find("searchField")
         verify(contrast(on(search.placeholderTextColor, grounds.field), grounds.field) >= 4.5, "search placeholder")
-        // The focus ring stands out from everything a focused control sits on.
+        // The focus ring stands out from everything a focused control sits on; disabled text
+        // stays legible.
         for (const g in grounds) {
             const ratio = contrast(on(Theme.focusRing, grounds[g]), grounds[g])
             verify(ratio >= 3, "focus ring on " + g + ": " + ratio.toFixed(2))
+            const disabled = contrast(on(Theme.disabledText, grounds[g]), grounds[g])
+            verify(disabled >= 3, "disabled text on " + g + ": " + disabled.toFixed(2))
         }
+        verify(ratioOnCard(Theme.disabledText) < ratioOnCard(Theme.tertiary), "disabled reads as disabled")
         const pairs = [
             ["error banner", Theme.redText, over(Theme.red, 0.08, canvas)],
             ["delete item", Theme.redText, Theme.popover],

@@ -187,7 +187,8 @@ void ScreenReader::announce(QQuickItem* item)
     QMetaObject::invokeMethod(
         this,
         [this, item = QPointer<QQuickItem>(item)] {
-            if (!item || !item->isVisible())
+            // A notice that took the keyboard is read out as the focus lands on it.
+            if (!item || !item->isVisible() || item->hasActiveFocus())
                 return;
             const QString text = spokenName(item);
             if (item == m_lastItem && text == m_lastText && m_lastTold.isValid() && m_lastTold.elapsed() < repeatMs)

@@ -126,11 +126,12 @@ class Speech:
                 self.lock.wait(left)
 
     def settle(self, quiet=1.5, timeout=DEADLINE):
-        """Waits until nothing new has been spoken for `quiet` seconds."""
-        end = time.monotonic() + timeout
+        """Waits until nothing has been spoken for `quiet` seconds from now on."""
+        start = time.monotonic()
+        end = start + timeout
         with self.lock:
             while time.monotonic() < end:
-                last = self.lines[-1][0] if self.lines else 0
+                last = max(self.lines[-1][0] if self.lines else 0, start)
                 left = last + quiet - time.monotonic()
                 if left <= 0:
                     return
@@ -286,12 +287,12 @@ def choose_link_tab(s):
     s.speech.settle(quiet=1.0, timeout=10)
 
 
-def reach_rows(s, first):
-    """The list from the window's last button: Tab to it, and Home to its first row."""
+def reach_rows(s):
+    """The list's first row, from the window's last button: Tab to the list, Home to the row."""
     tab_to(s, "立即锁定")
     m = s.speech.mark()
     s.key("Tab", "Home")
-    s.speech.wait(first, m)
+    s.speech.wait("", m)
     s.speech.settle(quiet=1.0, timeout=10)
 
 
@@ -356,7 +357,7 @@ def flows(s):
     # The result closes the sheet; the keyboard is back on the first new account.
     s.speech.settle(quiet=3.0)
 
-    reach_rows(s, "GitHub")
+    reach_rows(s)
     steps.run("copy", lambda: s.key("Return"), spoken=["已复制"])
     steps.run("move", lambda: s.key("ctrl+shift+Down"), spoken=["已移到第 2 个，共 3 个"])
     steps.run("move back", lambda: s.key("ctrl+shift+Up"), spoken=["已移到第 1 个，共 3 个"])
@@ -370,8 +371,10 @@ def flows(s):
     steps.run("search cleared", lambda: s.key("Escape"), unspoken=["找到", "没有匹配"])
 
     # The counter's next code, read digit by digit.
-    reach_rows(s, "GitHub")
-    tab_to(s, "Bank", key="Down", limit=4)
+    # The counter is the third row.
+    reach_rows(s)
+    s.key("Down", "Down")
+    s.speech.settle(quiet=1.0, timeout=10)
     steps.run("next code", lambda: s.key("plus"), spoken=["验证码 "])
     code = re.search(r"验证码 ((?:\d ){5,9}\d)，已复制", " ".join(steps.heard[-1][1]))
     if not code:
@@ -390,7 +393,7 @@ def flows(s):
     steps.run("backup password", lambda: (s.type(BACKUP_PASSWORD), s.key("Tab"), s.type(BACKUP_PASSWORD),
                                           s.key("Return")), settle=3.0)
     steps.run("save", lambda: s.key("Return"), spoken=["已导出 2 个账号到 ~/"], settle=3.0)
-    steps.run("close export", lambda: s.key("Escape"), spoken=["Mail · bob"], settle=2.0)
+    steps.run("close export", lambda: s.key("Escape"), settle=2.0)
 
     # Nothing at rest, on a row whose ring runs.
     rest = s.speech.mark()

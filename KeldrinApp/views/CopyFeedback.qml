@@ -48,6 +48,8 @@ Rectangle {
         Icon { name: "checkmark"; size: 9; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
         ReadText {
             objectName: "copiedText"
+            // Off the bus while the badge is hidden: a screen reader would take it for the row's text.
+            enabled: badge.shown
             text: "已复制"
             font.pointSize: Theme.pt(10)
             font.weight: Font.Medium

@@ -86,12 +86,21 @@ public:
         const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
         return QRect(it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        const QObject* attached = accessibleAttached(item());
+        const auto role = attached ? attached->property("role").value<QAccessible::Role>() : QAccessible::NoRole;
+        return role != QAccessible::NoRole ? role : QAccessible::ListItem;
+    }
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {
-        case QAccessible::Name:
-            return item()->property("spokenName").toString();
+        case QAccessible::Name: {
+            if (item()->metaObject()->indexOfProperty("spokenName") >= 0)
+                return item()->property("spokenName").toString();
+            const QObject* attached = accessibleAttached(item());
+            return attached ? attached->property("name").toString() : QString();
+        }
         case QAccessible::Description:
             return item()->property("spokenDescription").toString();
         default:
@@ -109,6 +118,12 @@ public:
         state.selectable = true;
         state.selected = it->hasActiveFocus();
         state.disabled = !it->isEnabled();
+        if (it->metaObject()->indexOfProperty("spokenExpanded") >= 0) {
+            state.selectable = state.selected = false;
+            state.expandable = true;
+            state.expanded = it->property("spokenExpanded").toBool();
+            state.collapsed = !state.expanded;
+        }
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -133,7 +148,10 @@ public:
 QAccessibleInterface* listRowFactory(const QString&, QObject* object)
 {
     auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item || item->metaObject()->indexOfProperty("spokenDescription") < 0)
+    if (!item)
+        return nullptr;
+    const QMetaObject* meta = item->metaObject();
+    if (meta->indexOfProperty("spokenDescription") < 0 && meta->indexOfProperty("spokenExpanded") < 0)
         return nullptr;
     return new ListRowInterface(item);
 }
@@ -146,6 +164,17 @@ Q_CONSTRUCTOR_FUNCTION(installListRowFactory)
 QString ListRow::position(int index, int count)
 {
     return QStringLiteral("第 %1 个，共 %2 个").arg(index + 1).arg(count);
+}
+
+void ListRow::expandedChanged(QQuickItem* item)
+{
+    if (!item)
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString ListRow::digits(const QString& code)

@@ -136,7 +136,7 @@ Item {
             }
             event.accepted = true
         }
-        FocusRing { targetRadius: Theme.cardRadius }
+        FocusRing { objectName: "focusRing"; targetRadius: Theme.cardRadius }
 
         CardDragArea {
             id: cardArea

@@ -121,11 +121,12 @@ Item {
                 symbol: bar.pinned ? "pin.fill" : "pin"
                 active: bar.pinned
                 help: bar.pinned ? "取消置顶" : "置顶窗口"
-                // A toggle: one name, pressed while pinned.
+                // A toggle of one name, checked while pinned: Qt 6.4 has no toggle-button role,
+                // and a screen reader speaks a check box's state where a button's goes unsaid.
+                Accessible.role: Accessible.CheckBox
                 Accessible.name: "置顶窗口"
                 Accessible.checkable: true
                 Accessible.checked: bar.pinned
-                Accessible.pressed: bar.pinned
                 onActivated: bar.pinToggled()
             }
             HeaderButton {

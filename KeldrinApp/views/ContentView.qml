@@ -104,7 +104,19 @@ Rectangle {
         parent: root
         width: root.width
         height: root.height
-        onClosed: Qt.callLater(root.giveFocusBack)  // qmllint disable type
+        // The first accounts of an empty list: the keyboard goes to the first of them.
+        onClosed: Qt.callLater(() => {  // qmllint disable type
+            if (root.firstAdded === 0 && root.list.count > 0)
+                root.list.focusRow(0)
+            else
+                root.giveFocusBack()
+            root.firstAdded = -1
+        })
+    }
+    property int firstAdded: -1
+    Connections {
+        target: AppState
+        function onAccountsAdded(firstRow) { root.firstAdded = firstRow }
     }
 
     ExportLayer {

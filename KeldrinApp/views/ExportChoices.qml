@@ -6,9 +6,12 @@ Column {
     id: choices
     objectName: "exportChoices"
     signal chosen(int choice)
+    // The first choice, or the one given.
+    function takeFocus(choice) { (choice === ExportSession.Links ? linksChoice : firstChoice).forceActiveFocus() }
     spacing: 8
 
     ExportChoice {
+        id: firstChoice
         objectName: "choiceEncrypted"
         width: parent.width
         focus: true
@@ -24,6 +27,7 @@ Column {
         onChosen: choices.chosen(ExportSession.Migration)
     }
     ExportChoice {
+        id: linksChoice
         objectName: "choiceLinks"
         width: parent.width
         title: "纯文本链接（未加密）"

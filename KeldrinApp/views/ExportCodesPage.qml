@@ -8,6 +8,8 @@ Column {
     objectName: "migrationPage"
     required property ExportSession session
     signal backRequested()
+    // The page's first control that can act.
+    function takeFocus() { (nextButton.enabled ? nextButton : backButton).forceActiveFocus() }
     spacing: 8
 
     ReadText {
@@ -64,12 +66,13 @@ Column {
             onTextChanged: if (page.visible && text !== "") ScreenReader.say(text)
         }
         SheetButton {
+            id: nextButton
             objectName: "nextCode"
             text: "下一张"
             enabled: page.session.page + 1 < page.session.pageCount
             onClicked: page.session.nextPage()
         }
     }
-    SheetButton { text: "返回"; onClicked: page.backRequested() }
+    SheetButton { id: backButton; objectName: "codesBack"; text: "返回"; onClicked: page.backRequested() }
     Item { width: 1; height: 6 }
 }

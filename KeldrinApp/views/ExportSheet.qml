@@ -43,15 +43,17 @@ FocusScope {
             return
         }
         session.choice = choice
-        if (choice === ExportSession.Migration)
+        if (choice === ExportSession.Migration) {
             session.showCodes(sheet.narrowestCodeSide)
-        else if (choice === ExportSession.Encrypted)
+            codesPage.takeFocus()
+        } else if (choice === ExportSession.Encrypted)
             encryptedPage.takeFocus()
     }
 
     function back() {
         encryptedPage.clear()
         session.choice = ExportSession.None
+        choices.takeFocus()
     }
 
     SavePanel {
@@ -115,6 +117,7 @@ FocusScope {
 
                 // The three ways out.
                 ExportChoices {
+                    id: choices
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.None
@@ -131,6 +134,7 @@ FocusScope {
                 }
 
                 ExportCodesPage {
+                    id: codesPage
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
                     visible: session.choice === ExportSession.Migration
@@ -169,5 +173,7 @@ FocusScope {
             session.choice = ExportSession.Links
             session.chooseFile(sheet.Window.window)
         }
+        // Turned down: back where the person chose it.
+        onClosed: if (session.choice === ExportSession.None) choices.takeFocus(ExportSession.Links)
     }
 }

@@ -47,9 +47,11 @@ Column {
         Row {
             objectName: "advancedToggle"
             spacing: 5
+            // A disclosure: its state read by ListRow.
+            readonly property bool spokenExpanded: tab.showAdvanced
+            onSpokenExpandedChanged: ListRow.expandedChanged(this)
             Accessible.role: Accessible.Button
             Accessible.name: "高级选项"
-            Accessible.description: tab.showAdvanced ? "已展开" : "已收起"
             Accessible.onPressAction: tab.showAdvanced = !tab.showAdvanced
             activeFocusOnTab: true
             Keys.onSpacePressed: tab.showAdvanced = !tab.showAdvanced

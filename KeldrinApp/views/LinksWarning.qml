@@ -9,8 +9,10 @@ AlertDialog {
     title: "导出未加密的链接？"
     message: "文件中的密钥没有加密：任何拿到这个文件的人都能生成你的验证码。"
     signal confirmed()
+    onOpened: cancelLinks.forceActiveFocus()
 
     SheetButton {
+        id: cancelLinks
         objectName: "cancelLinks"
         Layout.fillWidth: true
         text: "取消"

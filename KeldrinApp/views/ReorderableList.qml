@@ -46,6 +46,9 @@ Item {
             index = Math.max(0, Math.min(index, count - 1))
             focusIndex = index
             positionViewAtIndex(index, ListView.Contain)
+            // A list that has just got its first rows may not have made them yet.
+            if (!itemAtIndex(index))
+                forceLayout()
             const row = itemAtIndex(index)
             if (row)
                 row.takeFocus()  // qmllint disable type

@@ -176,6 +176,28 @@ TestCase {
         }
     }
 
+    // Each page opens with the focus on its first control, never on the sheet itself.
+    function test_focusOnEachPage() {
+        open("export")
+        const sheet = openSheet()
+        findChild(sheet, "choiceMigration").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryVerify(() => findChild(sheet, "nextCode").activeFocus, 2000, "the next code, not the dialog")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !AppState.isExporting)
+        const again = openSheet()
+        mouseClick(findChild(again, "choiceMigration"))
+        findChild(again, "codesBack").clicked()
+        tryVerify(() => findChild(again, "choiceEncrypted").activeFocus, 2000, "back on the first choice")
+        mouseClick(findChild(again, "choiceLinks"))
+        tryVerify(() => find("cancelLinks") && find("cancelLinks").activeFocus, 2000, "the warning's 取消 holds the focus")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !find("linksWarning").visible)
+        tryVerify(() => findChild(again, "choiceLinks").activeFocus, 2000, "back on the choice after the warning")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !AppState.isExporting)
+    }
+
     function test_encryptedBackup() {
         open("list")
         compare(find("backupText").text, "· 尚未备份")

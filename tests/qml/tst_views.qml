@@ -441,6 +441,7 @@ TestCase {
         compare(pin.help, "置顶窗口")
         // A screen reader meets a toggle of one name, checked while pinned.
         const node = () => bus().find(n => n.item === pin)
+        compare(node().role, 0x2C, "a check box: Qt 6.4 has no toggle button")
         verify(node().checkable && !node().checked)
         mouseClick(pin)
         compare(pin.symbol, "pin.fill")
@@ -772,7 +773,7 @@ TestCase {
         compare(find("searchField").text, "", "nothing went into the search field, and the search that hid the new account went")
         compare(AppState.accountCount, 1, "the link on the clipboard is imported")
         tryVerify(() => !AppState.isImporting, 5000)
-        tryVerify(() => field.activeFocus, 1000, "closing gives the keyboard back")
+        tryVerify(() => focusedRow() === 0, 1000, "the first account of an empty list takes the keyboard")
     }
 
     function test_tabStaysInTheSheet() {
@@ -1334,6 +1335,9 @@ TestCase {
     function test_screenReaderStates(data) {
         enterState(data.state)
         const nodes = shownNodes()
+        // Nothing invisible reaches a screen reader: joiners, zero-width spaces, soft hyphens.
+        for (const n of bus())
+            verify(!/[\u00AD\u200B-\u200F\u2060-\u2064\uFEFF]/.test(n.name + n.description), "formatting character in: " + n.name)
         for (const [name, role] of data.shown)
             verify(nodes.some(n => n.name === name && n.role === role), name + " as " + role.toString(16) + " in " + describe(nodes))
         if (data.startsWith)
@@ -1427,6 +1431,39 @@ TestCase {
             compare(heard, [])
         }
         verify(!shownNodes().some(n => n.role === roleProgress), "no countdown reaches the bus as a value")
+    }
+
+    // The first import into an empty list leaves the keyboard on the new row, with its ring.
+    function test_firstImportFocusesTheRow_data() {
+        return [ { tag: "from the empty state's button", start: "importButton" }, { tag: "from the search", start: "searchField" } ]
+    }
+    function test_firstImportFocusesTheRow(data) {
+        open("none")
+        find(data.start).forceActiveFocus()
+        openSheet(ImportTab.Backup)
+        openBackup(Fixture.backupFixture("links.txt"))
+        verify(find("backupContent").backup.names.length >= 2)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !AppState.isImporting, 5000)
+        tryVerify(() => focusedRow() === 0, 2000, "the first row has the keyboard")
+        verify(findChild(findChild(row(0), "card"), "focusRing").visible, "and shows it")
+        keyClick(Qt.Key_Down)
+        compare(focusedRow(), 1)
+    }
+
+    function test_advancedOptionsDisclose() {
+        open("none")
+        openSheet(ImportTab.Manual)
+        const toggle = find("advancedToggle")
+        const node = () => bus().find(n => n.item === toggle)
+        compare(node().name, "高级选项")
+        compare(node().role, roleButton)
+        verify(node().expandable && !node().expanded, "collapsed")
+        toggle.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        verify(node().expanded, "expanded")
+        verify(node().focused)
+        AppState.isImporting = false
     }
 
     function test_busOrderFollowsTheList() {

@@ -344,6 +344,9 @@ def flows(s):
     # The lock screen asks by itself; a wrong password first.
     steps.run("wrong password", lambda: (s.type("wrong-" + "x" * 6), s.key("Return")),
               spoken=["密码错误，请重试"])
+    # The same notice again: heard again, once.
+    steps.run("wrong again", lambda: (s.type("wrong-" + "y" * 6), s.key("Return")),
+              spoken=["密码错误，请重试"])
     entered = s.speech.mark()
     steps.run("unlock", lambda: (s.type(PASSWORD), s.key("Return")), spoken=["搜索"],
               unspoken=["密码错误"], settle=4.0)

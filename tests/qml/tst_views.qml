@@ -625,6 +625,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryVerify(() => backup.stage === BackupImport.NeedsPassword, 10000)
         compare(find("errorBanner").text, "密码不正确，请重试")
+        tryVerify(() => told.includes("密码不正确，请重试"), 1000, told.join("|"))
         compare(field.text, "", "the wrong password is gone")
         verify(field.activeFocus)
 
@@ -637,6 +638,8 @@ TestCase {
         wait(250)
         verify(!find("errorBanner"), "the error clears")
         compare(find("backupFound").text, "找到 5 个账号")
+        // What the file holds is told as the preview opens, once.
+        compare(told.filter(t => t === "找到 5 个账号").length, 1, told.join("|"))
         compare(find("backupSkippedTitle").text, "6 个无法导入")
         const names = find("backupNames")
         verify(names.visible && names.height > 0)

@@ -2,8 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -133,14 +136,95 @@ QAccessibleInterface* itemFactory(const QString& className, QObject* object)
 void installItemFactory() { QAccessible::installFactory(itemFactory); }
 Q_CONSTRUCTOR_FUNCTION(installItemFactory)
 
+// One message as a screen reader meets it: a notification that shows, which screen readers
+// speak wherever the focus is. Each message is a node of its own, so that one told while the
+// screen reader still reads the one before keeps its own text.
+class NoticeAccessible : public QAccessibleObject {
+public:
+    NoticeAccessible(QObject* notice, QWindow* window, const QString& text)
+        : QAccessibleObject(notice), m_window(window), m_text(text)
+    {
+    }
+    QWindow* window() const override { return m_window; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_window ? QAccessible::queryAccessibleInterface(m_window) : nullptr;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Name ? m_text : QString(); }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<QWindow> m_window;
+    QString m_text;
+};
+
+// Long enough for a screen reader on a busy machine to ask for the text.
+constexpr int noticeLifetimeMs = 60'000;
+// A notice read out twice within this time is one change seen twice (it showed and its text was
+// set), not two.
+constexpr qint64 repeatMs = 500;
+
+QString spokenName(const QQuickItem* item)
+{
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QQuickItem*>(item)))
+        return iface->text(QAccessible::Name);
+    return {};
+}
+
 }  // namespace
 
 void ScreenReader::announce(QQuickItem* item)
 {
     if (!item || !item->isVisible())
         return;
-    emit announced(item);
-    QAccessibleEvent shown(item, QAccessible::ObjectShow);
+    // Read once the bindings that follow the change have run: the name follows the text.
+    QMetaObject::invokeMethod(
+        this,
+        [this, item = QPointer<QQuickItem>(item)] {
+            // A notice that took the keyboard is read out as the focus lands on it.
+            if (!item || !item->isVisible() || item->hasActiveFocus())
+                return;
+            const QString text = spokenName(item);
+            if (item == m_lastItem && text == m_lastText && m_lastTold.isValid() && m_lastTold.elapsed() < repeatMs)
+                return;
+            m_lastItem = item;
+            m_lastText = text;
+            m_lastTold.start();
+            emit announced(item);
+            tell(text, item->window());
+        },
+        Qt::QueuedConnection);
+}
+
+void ScreenReader::say(const QString& text)
+{
+    tell(text, QGuiApplication::focusWindow());
+}
+
+void ScreenReader::tell(const QString& text, QWindow* window)
+{
+    if (text.isEmpty())
+        return;
+    emit said(text);
+    if (!window) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        if (windows.isEmpty())
+            return;
+        window = windows.first();
+    }
+    if (!QAccessible::isActive())
+        return;
+    auto* notice = new QObject(this);
+    QTimer::singleShot(noticeLifetimeMs, notice, [notice] { delete notice; });
+    auto* iface = new NoticeAccessible(notice, window, text);
+    QAccessible::registerAccessibleInterface(iface);
+    QAccessibleEvent shown(iface, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
 

@@ -61,8 +61,18 @@ Item {
             return
         AppState.copy(code)
         flash()
+        ScreenReader.say("已复制")
+    }
+    // The next code is read out digit by digit as it comes, with its copy.
+    property bool tellsNextCode: false
+    onCodeChanged: {
+        if (tellsNextCode) {
+            tellsNextCode = false
+            ScreenReader.say("验证码 " + code.split("").join(" ") + "，已复制")
+        }
     }
     function advanceCounter() {
+        tellsNextCode = true
         AppState.advance(accountId)
         flash()
     }

@@ -30,6 +30,8 @@ Rectangle {
         function onWrongAnswer() {
             answer.clear()
             shake.restart()
+            // Told again at each wrong answer, though the notice stays the same.
+            notice.announce()
         }
     }
 
@@ -92,6 +94,7 @@ Rectangle {
             }
         }
         ReadText {
+            id: notice
             objectName: "notice"
             alert: true
             width: parent.width

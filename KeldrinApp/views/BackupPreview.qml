@@ -14,6 +14,7 @@ Column {
 
     ReadText {
         objectName: "backupFound"
+        alert: true
         readonly property int present: preview.backup.names.length - preview.backup.newCount
         text: "找到 " + preview.backup.names.length + " 个账号" + (present > 0 ? "，" + present + " 个已存在" : "")
         font.pointSize: Theme.pt(12)

@@ -1,8 +1,8 @@
 import QtQuick
 import Keldrin
 
-// The "已复制" badge a card shows for a moment after its code was copied, read out as it
-// appears, and how long it stays.
+// The "已复制" badge a card shows for a moment after its code was copied, and how long it stays.
+// The row tells a screen reader, at each copy, even while the badge still shows.
 Rectangle {
     id: badge
     objectName: "copiedBadge"
@@ -48,7 +48,8 @@ Rectangle {
         Icon { name: "checkmark"; size: 9; color: Theme.accentText; anchors.verticalCenter: parent.verticalCenter }
         ReadText {
             objectName: "copiedText"
-            alert: true
+            // Off the bus while the badge is hidden: a screen reader would take it for the row's text.
+            enabled: badge.shown
             text: "已复制"
             font.pointSize: Theme.pt(10)
             font.weight: Font.Medium

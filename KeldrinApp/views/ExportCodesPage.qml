@@ -62,6 +62,8 @@ Column {
             color: Theme.primary
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            // Turning the page leaves the focus on its button: the new page is told.
+            onTextChanged: if (page.visible && text !== "") ScreenReader.say(text)
         }
         SheetButton {
             id: nextButton

@@ -40,6 +40,8 @@ Column {
     ReadText {
         objectName: "passwordProblem"
         alert: true
+        // Told when the typing pauses, not at the first key.
+        tellAfter: 900
         width: parent.width
         // Shown once there is something to judge: a length while typing the first, a mismatch
         // once the second is typed.

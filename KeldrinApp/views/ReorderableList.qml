@@ -64,6 +64,7 @@ Item {
                 return
             AppState.moveRow(focusIndex, to)
             focusRow(to)
+            ScreenReader.say("已移到第 " + (to + 1) + " 个，共 " + count + " 个")
         }
         // The rows' items in list order, so that screen readers and Tab meet them in the order shown
         // however they were made or moved.

@@ -16,6 +16,12 @@ TestCase {
     Component { id: contentView; ContentView { width: 420; height: 640 } }
 
     property var view: null
+    // What the sheet told a screen reader.
+    property var told: []
+    Connections {
+        target: ScreenReader
+        function onSaid(text) { test.told.push(text) }
+    }
 
     function init() {
         Fixture.answerPrompts = true
@@ -37,6 +43,7 @@ TestCase {
         verify(view)
         tryVerify(() => !AppState.locked && !AppState.busy, 10000)
         tryVerify(() => !find("lockLayer").active, 2000)
+        test.told = []
     }
 
     // The prompt and the sheet are popups: their items lie outside the view's own tree.
@@ -407,6 +414,12 @@ TestCase {
         compare(findChild(sheet, "pageText").text, "第 " + pages + "/" + pages + " 张")
         keyClick(Qt.Key_Left)
         compare(findChild(sheet, "pageText").text, "第 " + (pages - 1) + "/" + pages + " 张")
+        // The first page as it shows, then each turn once as it happens; the focus stays on the button.
+        const turns = []
+        for (let page = 1; page <= pages; ++page)
+            turns.push("第 " + page + "/" + pages + " 张")
+        turns.push("第 " + (pages - 1) + "/" + pages + " 张")
+        compare(told.filter(t => t.startsWith("第 ")), turns)
         compare(labels.length, 15)
         compare(labels[0], "用户1@例子.中国")
         compare(labels[14], "x:y%z")

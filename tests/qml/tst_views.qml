@@ -28,13 +28,17 @@ TestCase {
     // The notices read out to a screen reader, and what they said, as "role name".
     property var heard: []
     function heardNames() { return heard.map(item => Fixture.accessibleRole(item) + " " + Fixture.accessibleName(item)) }
+    // Every message told to a screen reader, as its text.
+    property var told: []
     Connections {
         target: ScreenReader
         function onAnnounced(item) { test.heard.push(item) }
+        function onSaid(text) { test.told.push(text) }
     }
 
     function init() {
         test.heard = []
+        test.told = []
         Fixture.answerPrompts = true
         Fixture.clearClipboard()
         AppState.lock()
@@ -60,6 +64,7 @@ TestCase {
         verify(view)
         tryVerify(() => !AppState.locked && !AppState.busy, 10000, "unlocks by itself after the prompt")
         tryVerify(() => !find("lockLayer").active, 2000, "the overlay fades out")
+        test.told = []
     }
 
     // The import sheet is a popup: its items lie outside the view's own tree of items.
@@ -620,6 +625,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryVerify(() => backup.stage === BackupImport.NeedsPassword, 10000)
         compare(find("errorBanner").text, "密码不正确，请重试")
+        tryVerify(() => told.includes("密码不正确，请重试"), 1000, told.join("|"))
         compare(field.text, "", "the wrong password is gone")
         verify(field.activeFocus)
 
@@ -632,6 +638,8 @@ TestCase {
         wait(250)
         verify(!find("errorBanner"), "the error clears")
         compare(find("backupFound").text, "找到 6 个账号")
+        // What the file holds is told as the preview opens, once.
+        compare(told.filter(t => t === "找到 6 个账号").length, 1, told.join("|"))
         compare(find("backupSkippedTitle").text, "5 个无法导入")
         const names = find("backupNames")
         verify(names.visible && names.height > 0)
@@ -701,6 +709,7 @@ TestCase {
         }
         keyClick(Qt.Key_L, Qt.ControlModifier | Qt.ShiftModifier)
         tryVerify(() => AppState.locked, 2000, "locks from the " + data.tag)
+        compare(told.filter(t => t === "Keldrin 已锁定").length, 1, "the lock is told once")
         compare(AppState.isImporting, false)
         compare(AppState.hasDeleteCandidate, false)
         compare(AppState.errorMessage, "")
@@ -1585,9 +1594,20 @@ TestCase {
             { tag: "page up comes back", set: "long", keys: ["PgDown", "PgUp"], row: 0 },
             { tag: "every row by Down", set: "long", keys: Array(11).fill("Down"), row: 11 },
             { tag: "tab leaves the list in one step", set: "long", keys: ["Down", "Tab", "Backtab"], row: 1 },
-            { tag: "return copies", set: "list", keys: ["Return"], clipboardRow: 0 },
+            { tag: "return copies", set: "list", keys: ["Return"], clipboardRow: 0, told: ["已复制"] },
+            { tag: "a second copy is told again", set: "list", keys: ["Return", "Down", "Return"], clipboardRow: 1,
+              told: ["已复制", "已复制"] },
             { tag: "space copies", set: "list", keys: ["Down", "Down", "Space"], clipboardRow: 2 },
-            { tag: "plus advances a counter", set: "list", keys: ["Down", Qt.Key_Plus], advanced: true },
+            { tag: "plus advances a counter", set: "list", keys: ["Down", Qt.Key_Plus], advanced: true,
+              toldCode: true },
+            { tag: "ctrl+shift+down moves the row", set: "list", keys: ["Ctrl+Shift+Down"], row: 1,
+              told: ["已移到第 2 个，共 4 个"] },
+            { tag: "ctrl+shift+up at the top stays", set: "list", keys: ["Ctrl+Shift+Up"], row: 0, told: [] },
+            { tag: "a search tells its matches once the typing pauses", set: "list", search: true, keys: ["G", "I"],
+              told: ["找到 1 个账号"] },
+            { tag: "a search that finds nothing", set: "list", search: true, keys: ["Z", "Z"],
+              told: ["没有匹配 “zz” 的账号"] },
+            { tag: "a cleared search tells nothing", set: "list", search: true, keys: ["Z", "Escape"], told: [] },
             { tag: "ctrl+return advances a counter", set: "list", keys: ["Down", "Ctrl+Return"], advanced: true },
             { tag: "menu key opens the row's menu", set: "list", keys: ["Down", "Menu"], rowMenu: 1 },
             { tag: "shift+f10 opens the row's menu", set: "list", keys: ["Shift+F10"], rowMenu: 0 },
@@ -1629,7 +1649,7 @@ TestCase {
         }
         if (data.clipboardRow !== undefined) {
             compare(Fixture.clipboardText(), row(data.clipboardRow).code)
-            tryVerify(() => heardNames().includes(roleAlert + " 已复制"), 1000, heardNames().join("|"))
+            tryVerify(() => told.includes("已复制"), 1000, told.join("|"))
         }
         if (data.advanced) {
             tryVerify(() => counter.code !== counterCode, 2000)
@@ -1655,6 +1675,16 @@ TestCase {
             compare(AppState.searchQuery, data.query)
         if (data.searchFocused)
             verify(find("searchField").activeFocus)
+        if (data.toldCode) {
+            const digits = "验证码 " + counter.code.split("").join(" ") + "，已复制"
+            tryVerify(() => told.includes(digits), 1000, told.join("|"))
+            compare(told.filter(t => t.startsWith("验证码")).length, 1, told.join("|"))
+        }
+        if (data.told !== undefined) {
+            // What a search tells comes after its pause: wait past it, then nothing else may follow.
+            wait(1000)
+            compare(told, data.told)
+        }
     }
 
     function test_focusAfterThePrompt() {

@@ -1335,8 +1335,20 @@ TestCase {
         walk(root)
     }
 
+    // Where a new code rolls in over the old one, the two show at once, and the row names one:
+    // a look at the texts on show waits until every time-based row is seconds from its next code.
+    function awayFromCodeChange() {
+        const list = find("accountList")
+        for (let i = 0; list && i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (row && !row.counterBased && !row.unsupported)
+                tryVerify(() => row.remaining >= 3 && row.remaining < row.step, 5000, "a code turns within seconds")
+        }
+    }
+
     function test_screenReaderStates(data) {
         enterState(data.state)
+        awayFromCodeChange()
         const nodes = shownNodes()
         // Nothing invisible reaches a screen reader: joiners, zero-width spaces, soft hyphens.
         for (const n of bus())

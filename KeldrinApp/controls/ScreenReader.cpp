@@ -21,7 +21,8 @@ QObject* accessibleAttached(const QQuickItem* item)
 }
 
 // A button or a progress bar as a screen reader sees it, with what Qt Quick leaves out in this
-// version: that a button is disabled, and the value of a progress bar, read when asked.
+// version: that a button is disabled, whether a check box is checked, and the value of a
+// progress bar, read when asked.
 // Everything else is what the item's Accessible properties say.
 class ItemAccessible : public QAccessibleObject, public QAccessibleActionInterface, public QAccessibleValueInterface {
 public:
@@ -54,12 +55,17 @@ public:
     QAccessible::Role role() const override
     {
         // Controls keep their role to themselves; the QML one wins where it is given.
-        const auto role = m_attached->property("role").value<QAccessible::Role>();
-        if (role != QAccessible::NoRole)
-            return role;
-        if (object()->inherits("QQuickProgressBar"))
-            return QAccessible::ProgressBar;
-        return object()->inherits("QQuickMenuItem") ? QAccessible::MenuItem : QAccessible::Button;
+        auto role = m_attached->property("role").value<QAccessible::Role>();
+        if (role == QAccessible::NoRole) {
+            if (object()->inherits("QQuickProgressBar"))
+                return QAccessible::ProgressBar;
+            role = object()->inherits("QQuickMenuItem") ? QAccessible::MenuItem : QAccessible::Button;
+        }
+        // Once a screen reader runs, a control takes back its own role (a switch's is a plain
+        // button), and this Qt has no toggle button: something that is on or off reads as a check box.
+        if (role == QAccessible::Button && object()->property("checkable").toBool())
+            return QAccessible::CheckBox;
+        return role;
     }
     QString text(QAccessible::Text kind) const override
     {
@@ -84,6 +90,8 @@ public:
         state.focused = it->hasActiveFocus();
         state.disabled = !it->isEnabled();
         state.pressed = it->property("down").toBool();
+        state.checkable = it->property("checkable").toBool();
+        state.checked = state.checkable && it->property("checked").toBool();
         return state;
     }
 

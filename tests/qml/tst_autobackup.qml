@@ -92,6 +92,11 @@ TestCase {
         compare(find("backUpNow").enabled, false, "nothing to back up with yet")
         keyClick(Qt.Key_Space)
         verify(toggle.checked)
+        // Once a screen reader runs, Qt gives the control back its own role, a plain button's.
+        toggle.Accessible.role = Accessible.Button
+        const node = Fixture.accessibleTree(view.Window.window).find(n => n.item === toggle)
+        compare(node.role, 0x2C, "still a check box")
+        verify(node.checkable && node.checked, "and says it is on")
         compare(find("autoBackupProblem").text, "请选择备份文件夹")
         compare(find("saveAutoBackup").enabled, false)
 

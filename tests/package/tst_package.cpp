@@ -134,15 +134,15 @@ private slots:
         QCOMPARE(field(QStringLiteral("Section")), QStringLiteral("utils"));
         const QStringList depends = field(QStringLiteral("Depends")).split(QStringLiteral(", "));
         // From dpkg-shlibdeps: the libraries the binary links.
-        for (const char* library : {"libqt6quick6", "libqt6multimedia6", "libsecret-1-0", "libpam0g", "libzxing2",
-                                    "libssl3", "libargon2-1", "libsodium23"}) {
+        for (const char* library : {"libqt6quick6", "libqt6multimedia6", "libsecret-1-0", "libpam0g", "libzxing2"}) {
             QVERIFY2(std::any_of(depends.begin(), depends.end(),
                                  [&](const QString& d) { return d.startsWith(QLatin1String(library) + u' '); }),
                      library);
         }
         // Loaded at run time, invisible to dpkg-shlibdeps.
-        for (const char* package : {"qml6-module-qtquick-controls", "qml6-module-qtquick-dialogs",
-                                    "qml6-module-qtquick-templates", "qt6-image-formats-plugins",
+        for (const char* package : {"libssl3", "libargon2-1", "libsodium23", "qml6-module-qtquick-controls",
+                                    "qml6-module-qtquick-dialogs", "qml6-module-qtquick-templates",
+                                    "qt6-image-formats-plugins",
                                     "gstreamer1.0-plugins-good", "default-dbus-session-bus | dbus-session-bus"})
             QVERIFY2(depends.contains(QLatin1String(package)), package);
         QCOMPARE(field(QStringLiteral("Recommends")).split(QStringLiteral(", ")).constFirst(),

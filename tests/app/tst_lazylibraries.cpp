@@ -6,6 +6,7 @@
 #include <KeldrinCore/Backup.h>
 #include <KeldrinCore/Base32.h>
 #include <KeldrinCore/OrderStore.h>
+#include <KeldrinCore/QRCode.h>
 #include <KeldrinCore/Vault.h>
 #include <platform/Clipboard.h>
 
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,9 +27,11 @@ using namespace KeldrinCore;
 
 namespace {
 
-// The libraries a backup needs: opened with the first backup read or written, never to show the list.
+// Opened with the first backup read or written.
 const QStringList backupLibraries{QStringLiteral("/libcrypto.so."), QStringLiteral("/libargon2.so."),
                                   QStringLiteral("/libsodium.so.")};
+// Opened with the first QR code read or drawn.
+const QStringList barcodeLibraries{QStringLiteral("/keldrin-barcode.so"), QStringLiteral("/libZXing.so.")};
 
 QStringList mapped(const QStringList& libraries)
 {
@@ -44,11 +48,22 @@ QStringList mapped(const QStringList& libraries)
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(QStringLiteral(KELDRIN_FIXTURES "/backup/") + name);
+    QFile file(QStringLiteral(KELDRIN_FIXTURES "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();
 }
+
+Account sample()
+{
+    return Account(QUuid::createUuid(), QStringLiteral("Example"), QStringLiteral("alice@example.com"),
+                   Base32::encode(QByteArray("12345678901234567890")), OtpAlgorithm::sha1, 6, 30, OtpType::totp, 0,
+                   Date{700000000});
+}
+
+// Each feature's first use is checked in a process of its own: this test, run again with the
+// feature's function alone.
+constexpr char childVariable[] = "KELDRIN_LAZY_FEATURE";
 
 }  // namespace
 
@@ -97,17 +112,88 @@ private slots:
         m_window->update();
         QTRY_VERIFY(frames > 0);
         QCOMPARE(m_state.model()->rowCount(), 20);
+        QCOMPARE(mapped(backupLibraries + barcodeLibraries), QStringList());
+    }
+
+    void firstUseLoadsItsLibraries_data()
+    {
+        QTest::addColumn<QString>("feature");
+        QTest::newRow("backup import") << QStringLiteral("backupImport");
+        QTest::newRow("export") << QStringLiteral("aegisExport");
+        QTest::newRow("screenshot") << QStringLiteral("screenshot");
+        QTest::newRow("transfer codes") << QStringLiteral("transferCodes");
+    }
+
+    void firstUseLoadsItsLibraries()
+    {
+        if (qEnvironmentVariableIsSet(childVariable))
+            QSKIP("the child runs one feature");
+        QFETCH(QString, feature);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childVariable), feature);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {feature});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    }
+
+    // The features, each run by firstUseLoadsItsLibraries in a fresh process after the list is drawn.
+    void backupImport()
+    {
+        if (!isChild())
+            QSKIP("run in a process of its own by firstUseLoadsItsLibraries");
+        QCOMPARE(mapped(backupLibraries), QStringList());
+        const QJsonObject expected = QJsonDocument::fromJson(fixture(QStringLiteral("backup/expected.json")))
+                                         .object()[u"aegis-encrypted.json"]
+                                         .toObject();
+        const BackupContents contents =
+            Backup::read(fixture(QStringLiteral("backup/aegis-encrypted.json")), expected[u"password"].toString());
+        QCOMPARE(contents.accounts.size(), expected[u"accounts"].toArray().size());
+        QCOMPARE(mapped(backupLibraries), backupLibraries);
+        QCOMPARE(mapped(barcodeLibraries), QStringList());
+    }
+
+    void aegisExport()
+    {
+        if (!isChild())
+            QSKIP("run in a process of its own by firstUseLoadsItsLibraries");
+        QCOMPARE(mapped(backupLibraries), QStringList());
+        const QByteArray vault = Backup::exportAegis({sample()}, QStringLiteral("kd-test-export"));
+        QCOMPARE(Backup::read(vault, QStringLiteral("kd-test-export")).accounts.size(), 1);
+        QCOMPARE(mapped(backupLibraries), backupLibraries);
+    }
+
+    void screenshot()
+    {
+        if (!isChild())
+            QSKIP("run in a process of its own by firstUseLoadsItsLibraries");
+        QCOMPARE(mapped(barcodeLibraries), QStringList());
+        const std::optional<QString> text = QRCode::decode(fixture(QStringLiteral("images/screenshot.png")));
+        QVERIFY(text);
+        QVERIFY(text->startsWith(QLatin1String("otpauth://totp/Example:alice@example.com?")));
+        QCOMPARE(mapped(barcodeLibraries), barcodeLibraries);
         QCOMPARE(mapped(backupLibraries), QStringList());
     }
 
-    void backupImportLoadsThem()
+    void transferCodes()
     {
-        const QJsonObject expected =
-            QJsonDocument::fromJson(fixture(QStringLiteral("expected.json"))).object()[u"aegis-encrypted.json"].toObject();
-        const BackupContents contents =
-            Backup::read(fixture(QStringLiteral("aegis-encrypted.json")), expected[u"password"].toString());
-        QCOMPARE(contents.accounts.size(), expected[u"accounts"].toArray().size());
-        QCOMPARE(mapped(backupLibraries), backupLibraries);
+        if (!isChild())
+            QSKIP("run in a process of its own by firstUseLoadsItsLibraries");
+        QCOMPARE(mapped(barcodeLibraries), QStringList());
+        const QStringList links = Backup::exportMigration({sample()});
+        QCOMPARE(links.size(), 1);
+        const QImage code = QRCode::encode(links.constFirst(), 4);
+        QVERIFY(!code.isNull());
+        QCOMPARE(QRCode::decode(code), links.constFirst());
+        QCOMPARE(mapped(barcodeLibraries), barcodeLibraries);
+    }
+
+private:
+    static bool isChild()
+    {
+        return qEnvironmentVariable(childVariable) == QString::fromLatin1(QTest::currentTestFunction());
     }
 };
 

@@ -41,11 +41,12 @@ QImage firstImage(const QByteArray& data)
 // package puts it relative to the program, so nothing outside the installation is ever loaded.
 std::string modulePath()
 {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+    std::error_code programError;
+    std::error_code buildError;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", programError);
     const std::string folder = program.parent_path().string() + '/';
-    const std::string build = KELDRIN_BUILD_DIR "/";
-    if (!error && folder.compare(0, build.size(), build) == 0)
+    const std::string build = std::filesystem::weakly_canonical(KELDRIN_BUILD_DIR, buildError).string() + '/';
+    if (!programError && !buildError && folder.compare(0, build.size(), build) == 0)
         return KELDRIN_BARCODE_BUILT;
     return folder + KELDRIN_BARCODE_INSTALLED;
 }

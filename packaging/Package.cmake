@@ -18,10 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # What the app loads at run time, which dpkg-shlibdeps cannot see: the QML modules it imports,
-# libheif for phone screenshots, the TIFF reader for screenshots, GStreamer's elements for the camera (v4l2src is in -good), and
+# libheif for phone screenshots, libcrypto (libssl3), libargon2 and libsodium for backups, the TIFF reader for screenshots, GStreamer's elements for the camera (v4l2src is in -good), and
 # a session bus for the keyring and the single instance.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-dialogs, qml6-module-qt-labs-folderlistmodel, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtqml-models, qt6-image-formats-plugins, libheif1, libqt6multimedia6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, default-dbus-session-bus | dbus-session-bus")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-dialogs, qml6-module-qt-labs-folderlistmodel, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtqml-models, qt6-image-formats-plugins, libheif1, libssl3, libargon2-1, libsodium23, libqt6multimedia6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, default-dbus-session-bus | dbus-session-bus")
 # One Secret Service provider (README: how each must be set up). KWallet's Secret Service also needs
 # the QCA OpenSSL plugins for its sessions; suggested, since only KWallet users need them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc | libkf5wallet-bin, fonts-noto-cjk | fonts-wqy-microhei, xdg-desktop-portal, qt6-translations-l10n")

@@ -7,13 +7,15 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-#include <ZXing/ReadBarcode.h>
+#include "barcode/BarcodeModule.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace KeldrinCore::QRCode {
@@ -35,33 +37,64 @@ QImage firstImage(const QByteArray& data)
     return {};
 }
 
-enum class Pace { thorough, live };
-
-// QR codes only. A still image is read once and may be turned, faint or large; a live frame is
-// followed by the next one within 33 ms.
-const ZXing::DecodeHints& hints(Pace pace)
+// The module beside the program: in the build tree for a program built there, else where the
+// package puts it relative to the program, so nothing outside the installation is ever loaded.
+std::string modulePath()
 {
-    static const ZXing::DecodeHints thorough = ZXing::DecodeHints()
-                                                   .setFormats(ZXing::BarcodeFormat::QRCode)
-                                                   .setTryHarder(true)
-                                                   .setTryRotate(true)
-                                                   .setTryDownscale(true);
-    static const ZXing::DecodeHints live =
-        ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(false).setTryRotate(false);
-    return pace == Pace::thorough ? thorough : live;
+    std::error_code programError;
+    std::error_code buildError;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", programError);
+    const std::string folder = program.parent_path().string() + '/';
+    const std::string build = std::filesystem::weakly_canonical(KELDRIN_BUILD_DIR, buildError).string() + '/';
+    if (!programError && !buildError && folder.compare(0, build.size(), build) == 0)
+        return KELDRIN_BARCODE_BUILT;
+    return folder + KELDRIN_BARCODE_INSTALLED;
 }
 
-std::optional<QString> firstText(const ZXing::ImageView& view, Pace pace,
+struct Module {
+    KeldrinBarcodeRead read = nullptr;
+    KeldrinBarcodeDraw draw = nullptr;
+};
+
+const Module& barcode()
+{
+    static const Module module = [] {
+        Module m;
+        void* handle = dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return m;
+        m.read = reinterpret_cast<KeldrinBarcodeRead>(dlsym(handle, "keldrin_barcode_read"));
+        m.draw = reinterpret_cast<KeldrinBarcodeDraw>(dlsym(handle, "keldrin_barcode_draw"));
+        if (!m.read || !m.draw)
+            m = {};
+        return m;
+    }();
+    return module;
+}
+
+enum class Pace { thorough, live };
+
+struct Wanted {
+    const std::function<bool(const QString&)>& wanted;
+    std::optional<QString> found;
+};
+
+std::optional<QString> firstText(const KeldrinBarcodeImage& image, Pace pace,
                                  const std::function<bool(const QString&)>& wanted)
 {
-    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints(pace))) {
-        if (!result.isValid() || result.format() != ZXing::BarcodeFormat::QRCode)
-            continue;
-        const QString text = QString::fromStdString(result.text());
-        if (wanted(text))
-            return text;
-    }
-    return std::nullopt;
+    if (!barcode().read)
+        return std::nullopt;
+    Wanted search{wanted, std::nullopt};
+    const auto accept = [](const char* text, std::size_t size, void* context) {
+        auto* search = static_cast<Wanted*>(context);
+        QString found = QString::fromUtf8(text, qsizetype(size));
+        if (!search->wanted(found))
+            return 0;
+        search->found = std::move(found);
+        return 1;
+    };
+    barcode().read(&image, pace == Pace::thorough, accept, &search);
+    return search.found;
 }
 
 bool notEmpty(const QString& text)
@@ -72,30 +105,29 @@ bool notEmpty(const QString& text)
 std::optional<QString> read(const QImage& image)
 {
     if (image.format() == QImage::Format_Grayscale8)
-        return firstText({image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                          int(image.bytesPerLine())},
+        return firstText({image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 0,
+                          keldrinLuma},
                          Pace::thorough, notEmpty);
     // RGB32 is B, G, R, X in memory on little-endian machines: no conversion needed.
-    return firstText({image.constBits(), image.width(), image.height(), ZXing::ImageFormat::BGRX,
-                      int(image.bytesPerLine())},
+    return firstText({image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), 0, keldrinBgrx},
                      Pace::thorough, notEmpty);
 }
 
-ZXing::ImageFormat imageFormat(PixelOrder order)
+int pixels(PixelOrder order)
 {
     switch (order) {
     case PixelOrder::luma:
-        return ZXing::ImageFormat::Lum;
+        return keldrinLuma;
     case PixelOrder::bgrx:
-        return ZXing::ImageFormat::BGRX;
+        return keldrinBgrx;
     case PixelOrder::xrgb:
-        return ZXing::ImageFormat::XRGB;
+        return keldrinXrgb;
     case PixelOrder::rgbx:
-        return ZXing::ImageFormat::RGBX;
+        return keldrinRgbx;
     case PixelOrder::xbgr:
         break;
     }
-    return ZXing::ImageFormat::XBGR;
+    return keldrinXbgr;
 }
 
 // Transparent pixels read as black; lay the image on white as a viewer shows it.
@@ -191,29 +223,36 @@ std::optional<QString> findLink(const FramePixels& frame)
 {
     if (!frame.bits || frame.width < 1 || frame.height < 1)
         return std::nullopt;
-    return firstText({frame.bits, frame.width, frame.height, imageFormat(frame.order), frame.bytesPerLine,
-                      frame.pixelStride},
+    return firstText({frame.bits, frame.width, frame.height, frame.bytesPerLine, frame.pixelStride,
+                      pixels(frame.order)},
                      Pace::live, OtpImport::isLink);
 }
 
 QImage encode(const QString& text, int quietZone)
 {
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setMargin(0).setEncoding(ZXing::CharacterSet::UTF8);
-    std::string utf8 = text.toStdString();
-    const ZXing::BitMatrix matrix = writer.encode(utf8, 0, 0);
-    std::fill(utf8.begin(), utf8.end(), '\0');
-    const int side = matrix.width() + 2 * quietZone;
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    for (int y = 0; y < matrix.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + quietZone));
-        for (int x = 0; x < matrix.width(); ++x) {
-            if (matrix.get(x, y))
-                line[x + quietZone] = qRgb(0, 0, 0);
+    if (!barcode().draw)
+        return {};
+    struct Drawing {
+        int quietZone;
+        QImage image;
+    } drawing{quietZone, {}};
+    const auto take = [](int side, int row, const unsigned char* modules, void* context) {
+        auto* drawing = static_cast<Drawing*>(context);
+        if (drawing->image.isNull()) {
+            const int size = side + 2 * drawing->quietZone;
+            drawing->image = QImage(size, size, QImage::Format_RGB32);
+            drawing->image.fill(Qt::white);
         }
-    }
-    return image;
+        auto* line = reinterpret_cast<QRgb*>(drawing->image.scanLine(row + drawing->quietZone));
+        for (int x = 0; x < side; ++x) {
+            if (modules[x])
+                line[x + drawing->quietZone] = qRgb(0, 0, 0);
+        }
+    };
+    QByteArray utf8 = text.toUtf8();
+    barcode().draw(utf8.constData(), size_t(utf8.size()), take, &drawing);
+    std::fill(utf8.begin(), utf8.end(), '\0');
+    return drawing.image;
 }
 
 }  // namespace KeldrinCore::QRCode

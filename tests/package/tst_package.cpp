@@ -105,6 +105,11 @@ private slots:
             QStringLiteral("usr/share/man/man1/keldrin.1.gz"),
             QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(appId),
         };
+        // The barcode module, opened by the program from its own folder's ../lib/<multiarch>/keldrin.
+        const QRegularExpression module(QStringLiteral("^usr/lib/[a-z0-9_]+-linux-[a-z0-9_]+/keldrin/keldrin-barcode\\.so$"));
+        const QStringList modules = files.filter(module);
+        QCOMPARE(modules.size(), 1);
+        wanted << modules.constFirst();
         wanted.sort();
         QCOMPARE(files, wanted);
         QVERIFY(QFileInfo(installed(QStringLiteral("usr/bin/keldrin"))).isExecutable());
@@ -134,15 +139,15 @@ private slots:
         QCOMPARE(field(QStringLiteral("Section")), QStringLiteral("utils"));
         const QStringList depends = field(QStringLiteral("Depends")).split(QStringLiteral(", "));
         // From dpkg-shlibdeps: the libraries the binary links.
-        for (const char* library : {"libqt6quick6", "libqt6multimedia6", "libsecret-1-0", "libpam0g", "libzxing2",
-                                    "libssl3", "libargon2-1", "libsodium23"}) {
+        for (const char* library : {"libqt6quick6", "libqt6multimedia6", "libsecret-1-0", "libpam0g", "libzxing2"}) {
             QVERIFY2(std::any_of(depends.begin(), depends.end(),
                                  [&](const QString& d) { return d.startsWith(QLatin1String(library) + u' '); }),
                      library);
         }
         // Loaded at run time, invisible to dpkg-shlibdeps.
-        for (const char* package : {"qml6-module-qtquick-controls", "qml6-module-qtquick-dialogs",
-                                    "qml6-module-qtquick-templates", "qt6-image-formats-plugins",
+        for (const char* package : {"libssl3", "libargon2-1", "libsodium23", "qml6-module-qtquick-controls",
+                                    "qml6-module-qtquick-dialogs", "qml6-module-qtquick-templates",
+                                    "qt6-image-formats-plugins",
                                     "gstreamer1.0-plugins-good", "default-dbus-session-bus | dbus-session-bus"})
             QVERIFY2(depends.contains(QLatin1String(package)), package);
         QCOMPARE(field(QStringLiteral("Recommends")).split(QStringLiteral(", ")).constFirst(),

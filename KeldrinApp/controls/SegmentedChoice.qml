@@ -73,8 +73,6 @@ Item {
         const edge = segments.itemAt(forward ? segments.count - 1 : 0)
         edge.nextItemInFocusChain(forward).forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
-    // Gives the keyboard to the chosen segment, as Tab would.
-    function focusChosen() { segments.itemAt(position).forceActiveFocus(Qt.TabFocusReason) }
     function step(by) {
         const at = position
         const to = Math.max(0, Math.min(options.length - 1, at + by))

@@ -53,15 +53,7 @@ FocusScope {
         function onClosingChanged() { sheet.forceActiveFocus() }
     }
 
-    Component.onCompleted: {
-        AppState.errorMessage = ""
-        // A tab with nothing to type into (the camera's) leaves the keyboard on the sheet itself,
-        // where a screen reader hears nothing it can act on: the tabs are what comes next.
-        Qt.callLater(() => {
-            if (sheet.session.tab === ImportTab.Scan && sheet.Window.activeFocusItem === sheet)
-                tabChoice.focusChosen()
-        })
-    }
+    Component.onCompleted: AppState.errorMessage = ""
 
     // The window behind is dimmed and takes no clicks, scrolling or hovering while the sheet is up.
     SheetScrim { anchors.fill: parent }
@@ -129,7 +121,6 @@ FocusScope {
                 width: parent.width
                 height: 30 + 12
                 SegmentedChoice {
-                    id: tabChoice
                     x: Theme.hPad
                     width: parent.width - 2 * Theme.hPad
                     large: true

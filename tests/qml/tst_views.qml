@@ -767,7 +767,6 @@ TestCase {
         tryVerify(() => find("importPanel") !== null, 2000)
         verify(!field.activeFocus, "opening takes the keyboard from the search field")
         verify(inside(view.Window.activeFocusItem, find("importSheetRoot")))
-        tryVerify(() => find("importTab_扫描").activeFocus, 1000, "the camera's tab has nothing to type into: the keyboard is on the tabs")
         keySequence("Ctrl+F")
         verify(!field.activeFocus, "Ctrl+F does not reach behind the sheet")
 

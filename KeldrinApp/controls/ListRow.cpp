@@ -1,20 +1,13 @@
 #include "ListRow.h"
 
+#include "QuickAccessible.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace {
-
-QObject* accessibleAttached(const QQuickItem* item)
-{
-    for (QObject* child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    }
-    return nullptr;
-}
 
 bool shown(const QQuickItem* item)
 {
@@ -28,7 +21,7 @@ void accessibleBelow(const QQuickItem* item, QList<QQuickItem*>& found)
     for (QQuickItem* child : item->childItems()) {
         if (!shown(child))
             continue;
-        const QObject* attached = accessibleAttached(child);
+        const QObject* attached = QuickAccessible::attachedOf(child);
         if (attached && attached->property("ignored").toBool())
             continue;
         if (attached)
@@ -38,21 +31,10 @@ void accessibleBelow(const QQuickItem* item, QList<QQuickItem*>& found)
     }
 }
 
-class ListRowInterface : public QAccessibleObject, public QAccessibleActionInterface {
+class ListRowInterface : public QuickAccessible, public QAccessibleActionInterface {
 public:
-    explicit ListRowInterface(QQuickItem* item) : QAccessibleObject(item) {}
+    explicit ListRowInterface(QQuickItem* item) : QuickAccessible(item) {}
 
-    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-
-    QWindow* window() const override { return item()->window(); }
-    QAccessibleInterface* parent() const override
-    {
-        for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
-            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up))
-                return iface;
-        }
-        return item()->window() ? QAccessible::queryAccessibleInterface(item()->window()) : nullptr;
-    }
     QList<QQuickItem*> children() const
     {
         QList<QQuickItem*> found;
@@ -78,17 +60,9 @@ public:
         }
         return nullptr;
     }
-    QRect rect() const override
-    {
-        const QQuickItem* it = item();
-        if (!it->window())
-            return {};
-        const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
-        return QRect(it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-    }
     QAccessible::Role role() const override
     {
-        const QObject* attached = accessibleAttached(item());
+        const QObject* attached = QuickAccessible::attachedOf(item());
         const auto role = attached ? attached->property("role").value<QAccessible::Role>() : QAccessible::NoRole;
         return role != QAccessible::NoRole ? role : QAccessible::ListItem;
     }
@@ -98,7 +72,7 @@ public:
         case QAccessible::Name: {
             if (item()->metaObject()->indexOfProperty("spokenName") >= 0)
                 return item()->property("spokenName").toString();
-            const QObject* attached = accessibleAttached(item());
+            const QObject* attached = QuickAccessible::attachedOf(item());
             return attached ? attached->property("name").toString() : QString();
         }
         case QAccessible::Description:
@@ -136,7 +110,7 @@ public:
     void doAction(const QString& name) override
     {
         if (name == pressAction()) {
-            if (QObject* attached = accessibleAttached(item()))
+            if (QObject* attached = QuickAccessible::attachedOf(item()))
                 QMetaObject::invokeMethod(attached, "pressAction");
         } else if (name == setFocusAction()) {
             item()->forceActiveFocus(Qt::OtherFocusReason);

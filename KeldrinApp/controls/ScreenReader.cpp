@@ -1,5 +1,7 @@
 #include "ScreenReader.h"
 
+#include "QuickAccessible.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QGuiApplication>
@@ -10,48 +12,14 @@
 
 namespace {
 
-// The Accessible attached object of an item: where QML keeps its role, name and actions.
-QObject* accessibleAttached(const QQuickItem* item)
-{
-    for (QObject* child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    }
-    return nullptr;
-}
-
 // A button or a progress bar as a screen reader sees it, with what Qt Quick leaves out in this
 // version: that a button is disabled, whether a check box is checked, and the value of a
 // progress bar, read when asked.
 // Everything else is what the item's Accessible properties say.
-class ItemAccessible : public QAccessibleObject, public QAccessibleActionInterface, public QAccessibleValueInterface {
+class ItemAccessible : public QuickAccessible, public QAccessibleActionInterface, public QAccessibleValueInterface {
 public:
-    ItemAccessible(QQuickItem* item, QObject* attached) : QAccessibleObject(item), m_attached(attached) {}
+    ItemAccessible(QQuickItem* item, QObject* attached) : QuickAccessible(item), m_attached(attached) {}
 
-    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-
-    QWindow* window() const override { return item()->window(); }
-    QAccessibleInterface* parent() const override
-    {
-        for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
-            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up))
-                return iface;
-        }
-        return item()->window() ? QAccessible::queryAccessibleInterface(item()->window()) : nullptr;
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
-    QRect rect() const override
-    {
-        const QQuickItem* it = item();
-        if (!it->window())
-            return {};
-        const QRectF scene = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
-        return QRect(it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-    }
     QAccessible::Role role() const override
     {
         // Controls keep their role to themselves; the QML one wins where it is given.
@@ -128,7 +96,7 @@ QAccessibleInterface* itemFactory(const QString& className, QObject* object)
     if (className != QLatin1String("QQuickAbstractButton") && className != QLatin1String("QQuickProgressBar"))
         return nullptr;
     auto* item = qobject_cast<QQuickItem*>(object);
-    QObject* attached = item ? accessibleAttached(item) : nullptr;
+    QObject* attached = item ? QuickAccessible::attachedOf(item) : nullptr;
     if (!attached || attached->property("ignored").toBool())
         return nullptr;
     // Tell screen readers when it turns on or off.

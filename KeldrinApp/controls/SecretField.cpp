@@ -1,5 +1,7 @@
 #include "SecretField.h"
 
+#include "QuickAccessible.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickItem>
@@ -9,15 +11,6 @@
 #include <utility>
 
 namespace {
-
-QObject* accessibleAttached(const QQuickItem* item)
-{
-    for (QObject* child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    }
-    return nullptr;
-}
 
 // QQuickTextInput's echo modes, in the order of its enum.
 enum EchoMode { normalEcho, noEcho, passwordEcho, passwordEchoOnEdit };
@@ -52,28 +45,11 @@ std::pair<int, int> unitAt(const QString& text, int offset, QAccessible::TextBou
     return {qMax(0, start), end < 0 ? length : end};
 }
 
-class SecretFieldInterface : public QAccessibleObject,
+class SecretFieldInterface : public QuickAccessible,
                              public QAccessibleTextInterface,
                              public QAccessibleActionInterface {
 public:
-    explicit SecretFieldInterface(QQuickItem* item) : QAccessibleObject(item) {}
-
-    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-
-    QWindow* window() const override { return item()->window(); }
-    QAccessibleInterface* parent() const override
-    {
-        for (QQuickItem* up = item()->parentItem(); up; up = up->parentItem()) {
-            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up))
-                return iface;
-        }
-        return item()->window() ? QAccessible::queryAccessibleInterface(item()->window()) : nullptr;
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QRect rect() const override { return globalRect(QRectF(0, 0, item()->width(), item()->height())); }
+    explicit SecretFieldInterface(QQuickItem* item) : QuickAccessible(item) {}
 
     // A masked field is a password text on the bus by its state.
     QAccessible::Role role() const override { return QAccessible::EditableText; }
@@ -81,7 +57,7 @@ public:
     {
         switch (kind) {
         case QAccessible::Name: {
-            QObject* attached = accessibleAttached(item());
+            QObject* attached = QuickAccessible::attachedOf(item());
             // Qt's attached object hides the name of a field it marks as a password, and marks
             // every masked field once a screen reader runs. Here the state is this interface's
             // own, and the name never holds the text.
@@ -91,7 +67,7 @@ public:
             return name.isEmpty() ? item()->property("placeholderText").toString() : name;
         }
         case QAccessible::Description:
-            if (const QObject* attached = accessibleAttached(item()))
+            if (const QObject* attached = QuickAccessible::attachedOf(item()))
                 return attached->property("description").toString();
             return {};
         case QAccessible::Value:
@@ -225,14 +201,6 @@ private:
         *end = to;
         return shown.mid(from, to - from);
     }
-    QRect globalRect(const QRectF& local) const
-    {
-        const QQuickItem* it = item();
-        if (!it->window())
-            return {};
-        const QRectF scene = it->mapRectToScene(local);
-        return QRect(it->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-    }
 };
 
 QAccessibleInterface* secretFieldFactory(const QString& className, QObject* object)
@@ -246,7 +214,7 @@ QAccessibleInterface* secretFieldFactory(const QString& className, QObject* obje
         return nullptr;
     // The attached Accessible object is asked at each call: it may not exist yet when the
     // first screen reader event creates the interface.
-    const QObject* attached = accessibleAttached(item);
+    const QObject* attached = QuickAccessible::attachedOf(item);
     if (attached && attached->property("ignored").toBool())
         return nullptr;
     return new SecretFieldInterface(item);

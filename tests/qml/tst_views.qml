@@ -1348,7 +1348,9 @@ TestCase {
 
     function test_screenReaderStates(data) {
         enterState(data.state)
-        awayFromCodeChange()
+        // Only where the list's own texts are looked at: a sheet's result would not wait.
+        if (data.layer === "" && data.state !== "alert")
+            awayFromCodeChange()
         const nodes = shownNodes()
         // Nothing invisible reaches a screen reader: joiners, zero-width spaces, soft hyphens.
         for (const n of bus())

@@ -1,4 +1,4 @@
-#include "../support/KeyringControl.h"
+#include "../support/UnlockedWindow.h"
 
 #include <state/AppState.h>
 #include <state/AuthPrompt.h>
@@ -79,30 +79,8 @@ class TestLazyLibraries : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(KeyringControl::unlockDefaultCollection(qgetenv("KELDRIN_TEST_KEYRING_PASSWORD")));
-        Vault::deleteAll();
-        OrderStore::save({});
-        QList<Account> accounts;
-        for (int i = 0; i < 20; ++i)
-            accounts << Account(QUuid::createUuid(), QStringLiteral("Service %1").arg(i + 1),
-                                QStringLiteral("user%1@example.com").arg(i + 1),
-                                Base32::encode(QByteArray::number(i).repeated(20).left(20)), OtpAlgorithm::sha1, 6,
-                                30, OtpType::totp, 0, Date{700000000});
-        Vault::save(accounts, nullptr);
-
-        Platform::AuthPrompt* prompt = m_state.authPrompt();
-        connect(prompt, &Platform::AuthPrompt::asked, prompt,
-                [prompt] { prompt->submit(qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD")); });
-        AppState::setInstance(&m_state);
-        m_engine.load(QUrl(QStringLiteral("qrc:/Keldrin/Main.qml")));
-        QCOMPARE(m_engine.rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst());
+        m_window = openUnlockedWindow(m_state, m_engine);
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state.locked(), 15000);
-        auto* lockLayer = m_window->findChild<QQuickItem*>(QStringLiteral("lockLayer"));
-        QVERIFY(lockLayer);
-        QTRY_VERIFY(!lockLayer->property("active").toBool());
     }
 
     void unlockedListDrawsWithoutThem()

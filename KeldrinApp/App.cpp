@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "InterfaceFont.h"
 #include "Lifetime.h"
+#include "QmlModules.h"
 
 #include <state/AppState.h>
 #include <state/CodeLookup.h>
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
     AppState::setInstance(&state);
 
     QQmlApplicationEngine engine;
+    QmlModules::addTo(engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     // Started for a search, the application stays locked and windowless, its clock still, until

@@ -1,5 +1,6 @@
 import QtQuick
 import Keldrin
+import Keldrin.Camera
 
 // The live camera picture with its viewfinder. The camera runs while this view exists.
 Item {

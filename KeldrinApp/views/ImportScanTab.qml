@@ -1,7 +1,9 @@
 import QtQuick
 import Keldrin
 
-// The import sheet's camera tab: the live scanner, which runs only while this tab is shown.
+// The import sheet's camera tab: the live scanner, which runs only while this tab is shown. The
+// scanner's file is loaded by name, so the camera's module (and Qt Multimedia) is opened the first
+// time the tab shows, not with the window.
 Column {
     id: tab
     required property ImportSession session
@@ -9,12 +11,16 @@ Column {
     spacing: 10
 
     Loader {
+        id: scanner
         width: parent.width
         height: 260
         active: tab.session.tab === ImportTab.Scan
-        sourceComponent: CameraScannerView {
-            onCodeFound: (text) => tab.session.ingest(text)
-        }
+        source: "CameraScannerView.qml"
+    }
+    Connections {
+        target: scanner.item
+        ignoreUnknownSignals: true
+        function onCodeFound(text) { tab.session.ingest(text) }
     }
     ReadText {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -32,6 +32,10 @@ const QStringList backupLibraries{QStringLiteral("/libcrypto.so."), QStringLiter
                                   QStringLiteral("/libsodium.so.")};
 // Opened with the first QR code read or drawn.
 const QStringList barcodeLibraries{QStringLiteral("/keldrin-barcode.so"), QStringLiteral("/libZXing.so.")};
+// Opened with the import sheet's camera tab: the camera's QML module, Qt Multimedia and the sound
+// server's client that comes with it.
+const QStringList cameraLibraries{QStringLiteral("/libkeldrin-camera.so"), QStringLiteral("/libQt6Multimedia.so."),
+                                  QStringLiteral("/libpulse.so.")};
 
 QStringList mapped(const QStringList& libraries)
 {
@@ -90,7 +94,7 @@ private slots:
         m_window->update();
         QTRY_VERIFY(frames > 0);
         QCOMPARE(m_state.model()->rowCount(), 20);
-        QCOMPARE(mapped(backupLibraries + barcodeLibraries), QStringList());
+        QCOMPARE(mapped(backupLibraries + barcodeLibraries + cameraLibraries), QStringList());
     }
 
     void firstUseLoadsItsLibraries_data()
@@ -100,6 +104,7 @@ private slots:
         QTest::newRow("export") << QStringLiteral("aegisExport");
         QTest::newRow("screenshot") << QStringLiteral("screenshot");
         QTest::newRow("transfer codes") << QStringLiteral("transferCodes");
+        QTest::newRow("camera tab") << QStringLiteral("cameraTab");
     }
 
     void firstUseLoadsItsLibraries()
@@ -166,6 +171,18 @@ private slots:
         QVERIFY(!code.isNull());
         QCOMPARE(QRCode::decode(code), links.constFirst());
         QCOMPARE(mapped(barcodeLibraries), barcodeLibraries);
+    }
+
+    // The import sheet opens on the camera's tab: its scanner comes up with the camera's module.
+    void cameraTab()
+    {
+        if (!isChild())
+            QSKIP("run in a process of its own by firstUseLoadsItsLibraries");
+        QCOMPARE(mapped(cameraLibraries), QStringList());
+        m_state.setImporting(true);
+        QTRY_VERIFY(m_window->findChild<QQuickItem*>(QStringLiteral("cameraPreview")));
+        QCOMPARE(mapped(cameraLibraries), cameraLibraries);
+        QCOMPARE(mapped(backupLibraries + barcodeLibraries), QStringList());
     }
 
 private:

@@ -105,11 +105,13 @@ private slots:
             QStringLiteral("usr/share/man/man1/keldrin.1.gz"),
             QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(appId),
         };
-        // The barcode module, opened by the program from its own folder's ../lib/<multiarch>/keldrin.
-        const QRegularExpression module(QStringLiteral("^usr/lib/[a-z0-9_]+-linux-[a-z0-9_]+/keldrin/keldrin-barcode\\.so$"));
+        // The modules the program opens on first use from its own folder's ../lib/<multiarch>/keldrin:
+        // the barcode reader, and the camera's QML module.
+        const QRegularExpression module(QStringLiteral(
+            "^usr/lib/[a-z0-9_]+-linux-[a-z0-9_]+/keldrin/(keldrin-barcode\\.so|qml/Keldrin/Camera/(qmldir|libkeldrin-camera\\.so))$"));
         const QStringList modules = files.filter(module);
-        QCOMPARE(modules.size(), 1);
-        wanted << modules.constFirst();
+        QCOMPARE(modules.size(), 3);
+        wanted << modules;
         wanted.sort();
         QCOMPARE(files, wanted);
         QVERIFY(QFileInfo(installed(QStringLiteral("usr/bin/keldrin"))).isExecutable());

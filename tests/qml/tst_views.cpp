@@ -1,6 +1,7 @@
 #include "../support/KeyringControl.h"
 #include "../support/QrImages.h"
 
+#include <QmlModules.h>
 #include <export/ExportSession.h>
 #include <state/AppState.h>
 
@@ -445,6 +446,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        QmlModules::addTo(*engine);
         // As when a screen reader is running: controls set up their accessibility only then.
         QAccessible::setActive(true);
         m_state = std::make_unique<AppState>(Platform::Clipboard::system());

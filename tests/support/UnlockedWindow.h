@@ -2,6 +2,7 @@
 
 #include "KeyringControl.h"
 
+#include <QmlModules.h>
 #include <state/AppState.h>
 #include <state/AuthPrompt.h>
 
@@ -35,6 +36,7 @@ inline QQuickWindow* openUnlockedWindow(AppState& state, QQmlApplicationEngine& 
     QObject::connect(prompt, &Platform::AuthPrompt::asked, prompt,
                      [prompt] { prompt->submit(qEnvironmentVariable("KELDRIN_TEST_PAM_PASSWORD")); });
     AppState::setInstance(&state);
+    QmlModules::addTo(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Keldrin/Main.qml")));
     if (engine.rootObjects().size() != 1)
         return nullptr;

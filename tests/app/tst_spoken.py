@@ -227,12 +227,29 @@ class Session:
             found = self.xdotool("search", "--onlyvisible", "--class", "keldrin", check=False)
             if found.stdout.strip():
                 self.window = found.stdout.split()[0]
-                self.xdotool("windowactivate", "--sync", self.window, check=False)
+                self.activate()
                 return
             if self.app.poll() is not None:
                 raise Failure("the app ended at start")
             time.sleep(0.2)
         raise Failure("the app's window did not appear")
+
+    def activate(self):
+        """Gives the window the keyboard, and waits for Orca to read the lock screen's password
+        field, which has it then. Activating a window the window manager has only just mapped may
+        come to nothing: then again."""
+        end = time.monotonic() + DEADLINE
+        while time.monotonic() < end:
+            self.xdotool("windowactivate", "--sync", self.window, check=False)
+            active = self.xdotool("getactivewindow", check=False).stdout.strip()
+            if active == self.window:
+                try:
+                    self.speech.wait("password text", 0, timeout=3)
+                    return
+                except Failure:
+                    pass
+            time.sleep(0.2)
+        raise Failure("the app's window never had the keyboard: " + redacted(" / ".join(self.speech.since(0))))
 
     def xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool", *args], env=self.helper_env, capture_output=True, text=True)

@@ -14,7 +14,8 @@ Rectangle {
     // The lock screen, the sheet or an alert is up: what lies behind takes no focus and is not
     // exposed to screen readers.
     readonly property bool layerUp: AppState.locked || AppState.isImporting || AppState.isConfiguringBackup
-                                    || deleteDialog.visible || errorDialog.visible
+                                    || (root.deleteDialog !== null && root.deleteDialog.visible)
+                                    || (root.errorDialog !== null && root.errorDialog.visible)
 
     // Where the keyboard starts when the window opens up: the first row, else the search field.
     function focusStart() {
@@ -70,18 +71,55 @@ Rectangle {
             if (mouse.button === Qt.LeftButton)
                 Desktop.startMove(root.Window.window)
             else
-                commandMenu.popup(mouse.x, mouse.y)
+                root.commandMenu().popup(mouse.x, mouse.y)
         }
     }
 
     WindowShortcuts {
-        menu: commandMenu
         searchField: root.searchField
-        menuY: background.barHeight
         layerUp: root.layerUp
+        onMenuRequested: root.commandMenu().popup(Theme.hPad, background.barHeight)
     }
 
-    CommandMenu { id: commandMenu }
+    // The command menu and the two alerts are made the first time they are wanted, then kept:
+    // none of them is needed to draw the list, and their files are not even read before.
+    property var madeMenu: null
+    function commandMenu() {
+        if (!root.madeMenu)
+            root.madeMenu = Qt.createComponent("CommandMenu.qml").createObject(root)
+        return root.madeMenu
+    }
+    property var deleteDialog: null
+    property var errorDialog: null
+    function makeWantedAlerts() {
+        if (AppState.hasDeleteCandidate && !root.deleteDialog) {
+            root.deleteDialog = Qt.createComponent("DeleteAlert.qml").createObject(root, { list: root.list })
+            root.deleteDialog.closed.connect(root.deleteAlertClosed)
+        }
+        if (AppState.errorMessage !== "" && !root.errorDialog) {
+            root.errorDialog = Qt.createComponent("ErrorAlert.qml").createObject(root)
+            root.errorDialog.closed.connect(root.errorAlertClosed)
+        }
+    }
+    Component.onCompleted: makeWantedAlerts()
+    Connections {
+        target: AppState
+        function onHasDeleteCandidateChanged() { root.makeWantedAlerts() }
+        function onErrorMessageChanged() { root.makeWantedAlerts() }
+    }
+    // Back to the row asked about, or to its neighbour once it is gone.
+    function deleteAlertClosed() {
+        Qt.callLater(() => {  // qmllint disable type
+            if (root.list.count > 0)
+                root.list.focusRow(Math.min(root.deleteDialog.row, root.list.count - 1))
+            else if (root.deleteDialog.deleted)
+                root.focusStart()
+        })
+    }
+    function errorAlertClosed() {
+        if (!AppState.isImporting && !(root.deleteDialog && root.deleteDialog.visible) && !AppState.locked)
+            Qt.callLater(root.giveFocusBack)  // qmllint disable type
+    }
 
     WindowBody {
         id: background
@@ -129,28 +167,5 @@ Rectangle {
         objectName: "exportLayer"
         anchors.fill: parent
         z: 20
-    }
-
-    DeleteAlert {
-        id: deleteDialog
-        // The row asked about, to come back to or to its neighbour once it is gone.
-        property int row: -1
-        onAboutToShow: row = root.list.focusIndex
-        onClosed: {
-            Qt.callLater(() => {  // qmllint disable type
-                if (root.list.count > 0)
-                    root.list.focusRow(Math.min(deleteDialog.row, root.list.count - 1))
-                else if (deleteDialog.deleted)
-                    root.focusStart()
-            })
-        }
-    }
-
-    ErrorAlert {
-        id: errorDialog
-        onClosed: {
-            if (!AppState.isImporting && !deleteDialog.visible && !AppState.locked)
-                Qt.callLater(root.giveFocusBack)  // qmllint disable type
-        }
     }
 }

@@ -10,9 +10,16 @@ AlertDialog {
     title: "删除这个账号？"
     message: "「" + AppState.deleteCandidateName + "」删除后需要重新导入才能恢复。"
     visible: AppState.hasDeleteCandidate
+    // The list it asks about, and the row it asked from: the view comes back to it, or to its
+    // neighbour once it is gone.
+    required property ReorderableList list
+    property int row: -1
     // Whether this time the account went.
     property bool deleted: false
-    onAboutToShow: deleted = false
+    onAboutToShow: {
+        deleted = false
+        row = list.focusIndex
+    }
     onOpened: cancelDelete.forceActiveFocus()
     onClosed: AppState.cancelDelete()
 

@@ -4,10 +4,9 @@ import Keldrin
 // The window's keyboard shortcuts, whatever has the focus: they act on the view that holds them.
 Item {
     id: shortcuts
-    required property AppMenu menu
     required property Item searchField
-    // Where the menu opens from the keyboard: under the command bar.
-    property real menuY: 0
+    // The keyboard asks for the window's menu; the view opens it under its command bar.
+    signal menuRequested()
     // A layer over the window has the keys: search waits.
     property bool layerUp: false
 
@@ -41,7 +40,7 @@ Item {
         objectName: "menuShortcut"
         sequences: ["Shift+F10", "Menu"]
         context: Qt.ApplicationShortcut
-        onActivated: shortcuts.menu.popup(Theme.hPad, shortcuts.menuY)
+        onActivated: shortcuts.menuRequested()
     }
     Shortcut {
         sequence: "Ctrl+F"

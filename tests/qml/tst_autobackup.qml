@@ -73,6 +73,7 @@ TestCase {
     function test_turnOnByKeyboard() {
         open("list")
         const folder = Fixture.makeFolder("sheet-backups")
+        view.commandMenu()
         const item = find("autoBackupItem")
         compare(item.text, "自动备份…")
         compare(item.keys, "Ctrl+B")

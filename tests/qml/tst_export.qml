@@ -85,6 +85,7 @@ TestCase {
         Fixture.answerPrompts = false
         verify(Fixture.store("list"))
         view = createTemporaryObject(contentView, test)
+        view.commandMenu()
         compare(find("exportItem").text, "导出账号…")
         compare(find("exportItem").enabled, false)
         AppState.requestExport()

@@ -76,6 +76,12 @@ TestCase {
         return sheet ? findChild(sheet, name) : null
     }
 
+    // Whether the named item is on show; the menu and the alerts exist only once first wanted.
+    function shown(name) {
+        const found = find(name)
+        return found !== null && found.visible
+    }
+
     function row(index) { return find("accountList").itemAtIndex(index) }
 
     function rowNamed(first) {
@@ -96,6 +102,7 @@ TestCase {
         compare(find("footer").visible, false)
         compare(find("footnote").text, "验证码的密钥保存在系统密钥环中，解锁后才会显示")
         compare(find("subtitle").text, "输入设备密码后显示验证码")
+        view.commandMenu()
         compare(find("addItem").enabled, false)
         compare(find("lockItem").enabled, false)
         compare(find("lockButton").opacity, 0.3)
@@ -186,6 +193,7 @@ TestCase {
         verify(find("accountList").visible)
         verify(find("footer").visible)
         compare(find("countText").text, "4 个账号")
+        view.commandMenu()
         compare(find("addItem").enabled, true)
         compare(find("lockItem").enabled, true)
 
@@ -220,6 +228,7 @@ TestCase {
         keySequence("Ctrl+Shift+L")
         compare(AppState.locked, true)
         verify(!find("footer").visible)
+        view.commandMenu()
         compare(find("addItem").enabled, false)
         compare(find("lockItem").enabled, false)
     }
@@ -422,7 +431,7 @@ TestCase {
         open("list")
         // From the search field: on a row the same keys open the row's menu.
         find("searchField").forceActiveFocus()
-        const menu = find("commandMenu")
+        const menu = view.commandMenu()
         keyClick(Qt.Key_F10, Qt.ShiftModifier)
         tryVerify(() => menu.opened)
         verify(find("addItem").enabled)
@@ -714,7 +723,7 @@ TestCase {
         compare(AppState.hasDeleteCandidate, false)
         compare(AppState.errorMessage, "")
         tryVerify(() => find("importPanel") === null, 2000)
-        tryVerify(() => !find("deleteDialog").visible && !find("errorDialog").visible, 2000)
+        tryVerify(() => !shown("deleteDialog") && !shown("errorDialog"), 2000)
     }
 
     function test_backupOfSkippedEntriesOnly() {
@@ -918,6 +927,7 @@ TestCase {
         verify(Fixture.accessiblePress(find("importChip")))
         verify(AppState.isImporting)
         AppState.isImporting = false
+        view.commandMenu()
         verify(Fixture.accessiblePress(find("addItem")))
         verify(AppState.isImporting)
         AppState.isImporting = false
@@ -1650,8 +1660,8 @@ TestCase {
                 keySequence(key)
             wait(30)
             // An alert takes the keys once it is open.
-            if (key === "Delete" || key === "Return" && find("deleteDialog").visible)
-                tryVerify(() => find("deleteDialog").opened || !find("deleteDialog").visible, 1000)
+            if (key === "Delete" || key === "Return" && shown("deleteDialog"))
+                tryVerify(() => !shown("deleteDialog") || find("deleteDialog").opened, 1000)
         }
         if (data.row !== undefined) {
             tryVerify(() => focusedRow() === data.row, 1000, "focus on row " + focusedRow())
@@ -1673,7 +1683,7 @@ TestCase {
             const menu = findChild(row(data.rowMenu), "rowMenu")
             verify(menu, "the row made its menu")
             tryVerify(() => menu.opened, 1000)
-            verify(!find("commandMenu").visible, "not the window's menu")
+            verify(!shown("commandMenu"), "not the window's menu")
             menu.close()
         }
         if (data.alertFocus) {
@@ -1682,7 +1692,7 @@ TestCase {
             find("deleteDialog").close()
         }
         if (data.count !== undefined) {
-            tryVerify(() => !find("deleteDialog").visible, 1000)
+            tryVerify(() => !shown("deleteDialog"), 1000)
             compare(AppState.accountCount, data.count)
         }
         if (data.query !== undefined)

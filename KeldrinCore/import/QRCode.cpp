@@ -2,6 +2,7 @@
 
 #include "HeifImage.h"
 #include "OtpImport.h"
+#include "ProgramFiles.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,20 +37,6 @@ QImage firstImage(const QByteArray& data)
     return {};
 }
 
-// The module beside the program: in the build tree for a program built there, else where the
-// package puts it relative to the program, so nothing outside the installation is ever loaded.
-std::string modulePath()
-{
-    std::error_code programError;
-    std::error_code buildError;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", programError);
-    const std::string folder = program.parent_path().string() + '/';
-    const std::string build = std::filesystem::weakly_canonical(KELDRIN_BUILD_DIR, buildError).string() + '/';
-    if (!programError && !buildError && folder.compare(0, build.size(), build) == 0)
-        return KELDRIN_BARCODE_BUILT;
-    return folder + KELDRIN_BARCODE_INSTALLED;
-}
-
 struct Module {
     KeldrinBarcodeRead read = nullptr;
     KeldrinBarcodeDraw draw = nullptr;
@@ -60,7 +46,7 @@ const Module& barcode()
 {
     static const Module module = [] {
         Module m;
-        void* handle = dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen(ProgramFiles::locate(KELDRIN_BARCODE_BUILT, KELDRIN_BARCODE_INSTALLED).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return m;
         m.read = reinterpret_cast<KeldrinBarcodeRead>(dlsym(handle, "keldrin_barcode_read"));

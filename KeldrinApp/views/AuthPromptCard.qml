@@ -7,7 +7,9 @@ import Keldrin
 Rectangle {
     id: promptCard
     objectName: "authPrompt"
-    required property var prompt
+    readonly property var prompt: AppState.authPrompt
+    // Centred in its place, so that it can shake about the centre.
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     visible: prompt.active
     height: promptColumn.implicitHeight + 24
     radius: Theme.cardRadius

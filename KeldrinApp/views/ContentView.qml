@@ -9,8 +9,10 @@ Rectangle {
     id: root
     color: Theme.canvas
     property bool pinned: false
-    readonly property Item searchField: background.searchField
-    readonly property ReorderableList list: background.list
+    // What lies behind the layers, once made (see `bodyWanted`).
+    readonly property var body: background.item
+    readonly property Item searchField: body ? body.searchField : null
+    readonly property var list: body ? body.list : null
     // The lock screen, the sheet or an alert is up: what lies behind takes no focus and is not
     // exposed to screen readers.
     readonly property bool layerUp: AppState.locked || AppState.isImporting || AppState.isConfiguringBackup
@@ -19,6 +21,8 @@ Rectangle {
 
     // Where the keyboard starts when the window opens up: the first row, else the search field.
     function focusStart() {
+        if (!root.list)
+            return
         if (root.list.count > 0)
             root.list.focusRow(0)
         else
@@ -46,8 +50,10 @@ Rectangle {
     Connections {
         target: AppState
         function onLockedChanged() {
-            if (!AppState.locked)
+            if (!AppState.locked) {
+                root.bodyWanted = true
                 Qt.callLater(root.focusStart)  // qmllint disable type
+            }
         }
     }
 
@@ -78,7 +84,7 @@ Rectangle {
     WindowShortcuts {
         searchField: root.searchField
         layerUp: root.layerUp
-        onMenuRequested: root.commandMenu().popup(Theme.hPad, background.barHeight)
+        onMenuRequested: root.commandMenu().popup(Theme.hPad, root.body ? root.body.barHeight : 0)
     }
 
     // The command menu and the two alerts are made the first time they are wanted, then kept:
@@ -92,7 +98,7 @@ Rectangle {
     property var deleteDialog: null
     property var errorDialog: null
     function makeWantedAlerts() {
-        if (AppState.hasDeleteCandidate && !root.deleteDialog) {
+        if (AppState.hasDeleteCandidate && !root.deleteDialog && root.list) {
             root.deleteDialog = Qt.createComponent("DeleteAlert.qml").createObject(root, { list: root.list })
             root.deleteDialog.closed.connect(root.deleteAlertClosed)
         }
@@ -101,7 +107,6 @@ Rectangle {
             root.errorDialog.closed.connect(root.errorAlertClosed)
         }
     }
-    Component.onCompleted: makeWantedAlerts()
     Connections {
         target: AppState
         function onHasDeleteCandidateChanged() { root.makeWantedAlerts() }
@@ -110,7 +115,7 @@ Rectangle {
     // Back to the row asked about, or to its neighbour once it is gone.
     function deleteAlertClosed() {
         Qt.callLater(() => {  // qmllint disable type
-            if (root.list.count > 0)
+            if (root.list && root.list.count > 0)
                 root.list.focusRow(Math.min(root.deleteDialog.row, root.list.count - 1))
             else if (root.deleteDialog.deleted)
                 root.focusStart()
@@ -121,15 +126,39 @@ Rectangle {
             Qt.callLater(root.giveFocusBack)  // qmllint disable type
     }
 
-    WindowBody {
+    // The window opens locked: what lies behind the lock screen is made just after the lock screen
+    // is first drawn, or at once when the window opens unlocked, and then kept.
+    property bool bodyWanted: false
+    Component.onCompleted: {
+        if (!AppState.locked)
+            root.bodyWanted = true
+        root.makeWantedAlerts()
+    }
+    FirstFrame {
+        window: root.Window.window
+        onShown: root.bodyWanted = true
+    }
+    Loader {
         id: background
         objectName: "background"
         anchors.fill: parent
+        active: root.bodyWanted
+        source: "WindowBody.qml"
+        onLoaded: root.makeWantedAlerts()
         enabled: !root.layerUp
         // Under the opaque lock screen there is nothing to see or reach.
         visible: !AppState.locked || lockLayer.opacity < 1
-        pinned: root.pinned
-        onPinToggled: root.togglePin()
+    }
+    Binding {
+        target: root.body
+        property: "pinned"
+        value: root.pinned
+        when: root.body !== null
+    }
+    Connections {
+        target: root.body
+        ignoreUnknownSignals: true
+        function onPinToggled() { root.togglePin() }
     }
 
     LockLayer {
@@ -144,7 +173,7 @@ Rectangle {
         height: root.height
         // The first accounts of an empty list: the keyboard goes to the first of them.
         onClosed: Qt.callLater(() => {  // qmllint disable type
-            if (root.firstAdded === 0 && root.list.count > 0)
+            if (root.firstAdded === 0 && root.list && root.list.count > 0)
                 root.list.focusRow(0)
             else
                 root.giveFocusBack()

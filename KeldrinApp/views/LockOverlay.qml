@@ -7,6 +7,7 @@ Rectangle {
     id: overlay
     color: Theme.canvas
     property bool didAutoPrompt: false
+    property bool promptWanted: false
     readonly property var prompt: AppState.authPrompt
     // Fading out after an unlock it is already out of reach.
     enabled: AppState.locked
@@ -22,7 +23,11 @@ Rectangle {
     }
     Connections {
         target: overlay.prompt
-        function onChanged() { overlay.focusUnlock() }
+        function onChanged() {
+            if (overlay.prompt.active)
+                overlay.promptWanted = true
+            overlay.focusUnlock()
+        }
     }
 
     // Swallows every click and hover so nothing underneath can be reached.
@@ -127,10 +132,13 @@ Rectangle {
         }
 
         Item { width: 1; height: overlay.prompt.active ? 18 : 0 }
-        AuthPromptCard {
+        // Made the first time the system asks, then kept: most unlocks never ask in the window.
+        Loader {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(280, column.width)
-            prompt: overlay.prompt
+            visible: overlay.prompt.active
+            active: overlay.promptWanted || overlay.prompt.active
+            source: "AuthPromptCard.qml"
         }
     }
 

@@ -14,6 +14,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <unistd.h>
@@ -35,21 +36,27 @@ int main(int argc, char* argv[])
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window)
         return 1;
-    auto* pin = window->findChild<QQuickItem*>(QStringLiteral("pinButton"));
-    if (!pin)
-        return 1;
-
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-        static bool reported = false;
-        if (reported)
+    // The command bar is made just after the lock screen's first frame.
+    QQuickItem* pin = nullptr;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &app, [&] {
+        pin = window->findChild<QQuickItem*>(QStringLiteral("pinButton"));
+        if (!pin)
             return;
-        reported = true;
+        look.stop();
         // Whether the window offers its pin button at all: behind the lock screen the whole bar
         // is out of sight, so the button's own condition is asked.
         QQmlExpression offered(qmlContext(pin), pin, QStringLiteral("Desktop.pinningAvailable"));
         std::printf("platform=%s window=%llu pin=%s\n", qPrintable(QGuiApplication::platformName()),
                     static_cast<unsigned long long>(window->winId()), offered.evaluate().toBool() ? "visible" : "hidden");
         std::fflush(stdout);
+    });
+    QObject::connect(window, &QQuickWindow::frameSwapped, &look, [&look] {
+        static bool drawn = false;
+        if (!drawn)
+            look.start();
+        drawn = true;
     });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
@@ -58,7 +65,8 @@ int main(int argc, char* argv[])
             QCoreApplication::quit();
             return;
         }
-        QMetaObject::invokeMethod(pin, "activated");
+        if (pin)
+            QMetaObject::invokeMethod(pin, "activated");
         std::printf("pinned\n");
         std::fflush(stdout);
     });

@@ -99,6 +99,11 @@ TestCase {
         verify(Fixture.store("list"))
         view = createTemporaryObject(contentView, test)
         verify(find("lockLayer").active)
+        // The lock screen is drawn first; what lies behind it is made right after, the prompt's
+        // card only once the system asks.
+        compare(find("footer"), null)
+        compare(find("authPrompt"), null)
+        tryVerify(() => find("footer") !== null, 2000, "the list is made after the first frame")
         compare(find("footer").visible, false)
         compare(find("footnote").text, "验证码的密钥保存在系统密钥环中，解锁后才会显示")
         compare(find("subtitle").text, "输入设备密码后显示验证码")

@@ -152,12 +152,6 @@ Item {
             onDragEnded: row.dragEnded()
         }
 
-        HelpTip {
-            objectName: "rowHelp"
-            shown: row.hovering && !row.dragging && !(row.menu && row.menu.visible)
-            text: row.counterBased ? "点按复制验证码；右侧按钮生成下一个" : "点按复制验证码"
-        }
-
         Row {
             id: content
             x: 12
@@ -203,8 +197,19 @@ Item {
             menu = rowMenuComponent.createObject(row)
         return menu
     }
+    // The help text too, the first time the pointer comes over the card.
+    property HelpTip help: null
+    onHoveringChanged: if (hovering && !help) help = helpComponent.createObject(card)
     // Qt 6.4's qmllint does not see this file's ids from inside a component.
     // qmllint disable unqualified
+    Component {
+        id: helpComponent
+        HelpTip {
+            objectName: "rowHelp"
+            shown: row.hovering && !row.dragging && !(row.menu && row.menu.visible)
+            text: row.counterBased ? "点按复制验证码；右侧按钮生成下一个" : "点按复制验证码"
+        }
+    }
     Component {
         id: rowMenuComponent
         AccountMenu {

@@ -1132,11 +1132,14 @@ TestCase {
     function test_helpTextFollowsThePointer() {
         open("list")
         const first = row(0)
-        const tip = findChild(first, "rowHelp")
+        // Made the first time the pointer comes over its card.
+        compare(findChild(first, "rowHelp"), null)
         const over = first.mapToItem(view, first.width / 2, first.height / 2)
         // Passing over the card on the way elsewhere shows nothing.
         mouseMove(view, over.x, over.y)
         tryVerify(() => first.hovering)
+        const tip = findChild(first, "rowHelp")
+        verify(tip)
         wait(100)
         mouseMove(view, 300, 480)
         wait(1000)

@@ -114,6 +114,8 @@ Rectangle {
     }
     // Back to the row asked about, or to its neighbour once it is gone.
     function deleteAlertClosed() {
+        if (!root)
+            return
         Qt.callLater(() => {  // qmllint disable type
             if (root.list && root.list.count > 0)
                 root.list.focusRow(Math.min(root.deleteDialog.row, root.list.count - 1))
@@ -122,6 +124,9 @@ Rectangle {
         })
     }
     function errorAlertClosed() {
+        // The window is going away: the alert closes with it, and there is nothing to give back.
+        if (!root)
+            return
         if (!AppState.isImporting && !(root.deleteDialog && root.deleteDialog.visible) && !AppState.locked)
             Qt.callLater(root.giveFocusBack)  // qmllint disable type
     }

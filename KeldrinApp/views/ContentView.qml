@@ -178,11 +178,15 @@ Rectangle {
         height: root.height
         // The first accounts of an empty list: the keyboard goes to the first of them.
         onClosed: Qt.callLater(() => {  // qmllint disable type
-            if (root.firstAdded === 0 && root.list && root.list.count > 0)
+            const added = root.firstAdded
+            root.firstAdded = -1
+            // A failure's alert over the window keeps the keyboard, and gives it back as it closes.
+            if (root.errorDialog && root.errorDialog.visible)
+                return
+            if (added === 0 && root.list && root.list.count > 0)
                 root.list.focusRow(0)
             else
                 root.giveFocusBack()
-            root.firstAdded = -1
         })
     }
     property int firstAdded: -1

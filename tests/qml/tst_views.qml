@@ -944,6 +944,30 @@ TestCase {
         AppState.isImporting = false
     }
 
+    // A failed import closes the sheet and raises the alert, in either order: the keyboard stays on
+    // the alert, and Return dismisses it.
+    function test_alertKeepsTheKeyboardOverAClosingSheet_data() {
+        return [{ tag: "sheet closes after", alertFirst: true }, { tag: "sheet closes first", alertFirst: false }]
+    }
+    function test_alertKeepsTheKeyboardOverAClosingSheet(data) {
+        open("list")
+        openSheet(ImportTab.Link)
+        if (data.alertFirst) {
+            AppState.errorMessage = "写入失败"
+            tryVerify(() => find("errorDialog").opened)
+            AppState.isImporting = false
+        } else {
+            AppState.isImporting = false
+            AppState.errorMessage = "写入失败"
+            tryVerify(() => find("errorDialog").opened)
+        }
+        wait(300)  // past the sheet's exit and whatever it hands the keyboard to
+        verify(find("dismissError").activeFocus, "the alert holds the keyboard")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !find("errorDialog").visible)
+        compare(AppState.errorMessage, "")
+    }
+
     function test_bannerIsAnnounced() {
         open("none")
         openSheet(ImportTab.Link)

@@ -8,12 +8,9 @@ void FirstFrame::setWindow(QQuickWindow* window)
     m_window = window;
     if (window && !m_told) {
         m_swapped = connect(window, &QQuickWindow::frameSwapped, this, [this] {
-            if (m_told)
-                return;
             m_told = true;
-            disconnect(m_swapped);
             emit shown();
-        }, Qt::QueuedConnection);
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     emit windowChanged();
 }

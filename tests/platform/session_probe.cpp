@@ -52,12 +52,7 @@ int main(int argc, char* argv[])
                     static_cast<unsigned long long>(window->winId()), offered.evaluate().toBool() ? "visible" : "hidden");
         std::fflush(stdout);
     });
-    QObject::connect(window, &QQuickWindow::frameSwapped, &look, [&look] {
-        static bool drawn = false;
-        if (!drawn)
-            look.start();
-        drawn = true;
-    });
+    QObject::connect(window, &QQuickWindow::frameSwapped, &look, qOverload<>(&QTimer::start), Qt::SingleShotConnection);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char line[64];

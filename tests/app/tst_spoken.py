@@ -142,9 +142,9 @@ class Session:
     def __init__(self):
         self.tmp = tempfile.mkdtemp(prefix="keldrin-spoken.")
         self.processes = []
-        self.env = dict(os.environ)
-        # Only the app authenticates: the helpers would leave pam_wrapper's folders behind.
-        self.helper_env = {k: v for k, v in self.env.items() if k not in ("LD_PRELOAD", "PAM_WRAPPER")}
+        # Only the app authenticates, so only the app gets pam_wrapper.
+        self.helper_env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "PAM_WRAPPER")}
+        self.env = dict(self.helper_env, LD_PRELOAD=os.environ["KELDRIN_TEST_PAM_PRELOAD"], PAM_WRAPPER="1")
 
     def spawn(self, args, env=None, **kwargs):
         process = subprocess.Popen(args, env=env or self.helper_env, start_new_session=True, **kwargs)

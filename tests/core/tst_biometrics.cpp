@@ -65,8 +65,7 @@ private:
     }
 };
 
-// For helper processes that the test stops by signal: pam_wrapper, preloaded into every process
-// of the test session, removes its per-process directory only on a normal exit.
+// For helper processes, which do not authenticate: pam_wrapper is preloaded into this test only.
 QProcessEnvironment environmentWithoutPamWrapper()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -60,15 +60,6 @@ QByteArray bareArray(const QList<Account>& accounts)
     return QJsonDocument(jsonArray(accounts)).toJson(QJsonDocument::Compact);
 }
 
-// For helper processes that the test stops by signal: pam_wrapper, preloaded into every process
-// of the test session, removes its per-process directory only on a normal exit.
-QProcessEnvironment environmentWithoutPamWrapper()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("LD_PRELOAD"));
-    return environment;
-}
-
 std::optional<VaultError> errorOf(const std::function<void()>& operation)
 {
     try {
@@ -443,7 +434,6 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QProcess bus;
-        bus.setProcessEnvironment(environmentWithoutPamWrapper());
         QByteArray address = "unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("no-bus")));
         if (busRunning) {
             bus.start(QStringLiteral("dbus-daemon"),

@@ -26,12 +26,6 @@ Run run(const QString& program, const QStringList& arguments, int timeoutMs = 12
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // Nothing here authenticates: the test session's PAM stand-in stays out of the build, whose
-    // thousands of processes would each set up (and may collide on) a configuration of its own.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("LD_PRELOAD"));
-    environment.remove(QStringLiteral("PAM_WRAPPER"));
-    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Run result;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {

@@ -32,6 +32,7 @@
 #include <spawn.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,9 +141,6 @@ public:
         if (!maps.open(QIODevice::ReadOnly))
             return -1;
         const QList<QByteArray> lines = maps.readAll().split('\n');
-        const int mem = open("/proc/self/mem", O_RDONLY);
-        if (mem < 0)
-            return -1;
         size_t longest = 0;
         for (const Halves& needle : needles)
             longest = std::max(longest, size_t(needle.head.size() + needle.tail.size()));
@@ -162,7 +160,11 @@ public:
             // Overlapping windows, so an occurrence across a window edge is seen once.
             for (quintptr at = start; at < end; at += chunk) {
                 const size_t want = std::min<size_t>(end - at, chunk + longest);
-                const ssize_t got = pread(mem, m_buffer, want, off_t(at));
+                // Read as a process reads its own memory: /proc/self/mem of a process made
+                // non-dumpable opens for root alone.
+                iovec local{m_buffer, want};
+                iovec remote{reinterpret_cast<void*>(at), want};
+                const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
                 if (got <= 0)
                     break;
                 const size_t limit = std::min<size_t>(size_t(got), chunk);  // starts inside this window
@@ -170,7 +172,6 @@ public:
             }
         }
         explicit_bzero(m_buffer, chunk + 4096);
-        close(mem);
         return found;
     }
 

@@ -22,6 +22,7 @@ using namespace KeldrinCore;
 
 const QString AppState::unlockReason = QStringLiteral("解锁 Keldrin 查看验证码");
 const QString AppState::refusedWriteMessage = QStringLiteral("未通过身份验证，改动未保存");
+const QString AppState::mergedMessage = QStringLiteral("已合并其他程序对密钥环的改动");
 const QString AppState::readOnlyMessage = QStringLiteral("此数据由更新版本的 Keldrin 写入，无法在此版本中修改");
 const QString AppState::authUnavailableMessage = QStringLiteral("无法验证身份：系统身份验证不可用");
 const QString AppState::exportReason = QStringLiteral("导出账号需要验证身份");
@@ -57,6 +58,12 @@ AppState::AppState(std::unique_ptr<Platform::Clipboard> clipboard, Clock clock, 
         setErrorMessage(error.isLocked() ? refusedWriteMessage : error.errorDescription());
     });
     connect(&m_writer, &VaultWriter::conflicted, this, &AppState::reloadAfterConflict);
+    connect(&m_writer, &VaultWriter::merged, this, [this](const QList<Account>& latest) {
+        if (m_locked)
+            return;
+        revert(latest);
+        setErrorMessage(mergedMessage);
+    });
     connect(&m_writer, &VaultWriter::written, m_autoBackup, &AutoBackup::noteWritten);
     connect(m_autoBackup, &AutoBackup::resultChanged, this, &AppState::lastBackupChanged);
 }

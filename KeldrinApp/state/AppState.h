@@ -60,6 +60,7 @@ public:
     using Clock = std::function<KeldrinCore::Date()>;
     static const QString unlockReason;          // "解锁 Keldrin 查看验证码"
     static const QString refusedWriteMessage;   // "未通过身份验证，改动未保存"
+    static const QString mergedMessage;         // "已合并其他程序对密钥环的改动"
     static const QString readOnlyMessage;       // "此数据由更新版本的 Keldrin 写入，无法在此版本中修改"
     static const QString authUnavailableMessage;  // "无法验证身份：系统身份验证不可用"
     static const QString exportReason;          // "导出账号需要验证身份"

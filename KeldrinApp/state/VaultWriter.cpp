@@ -1,6 +1,7 @@
 #include "VaultWriter.h"
 
 #include <KeldrinCore/Vault.h>
+#include <KeldrinCore/VaultMerge.h>
 #include <KeldrinCore/Wipe.h>
 
 #include <QEventLoop>
@@ -44,10 +45,26 @@ void VaultWriter::runNext()
     m_pending.reset();
     m_running = true;
 
-    const auto lastLoad = m_itemFound ? Vault::LastLoad::foundItem : Vault::LastLoad::foundNothing;
+    auto failure = [this, job](auto&& attempt) {
+        try {
+            attempt();
+        } catch (const VaultError& error) {
+            finish(job, error);
+        } catch (...) {
+            finish(job, VaultError(VaultError::osStatus, VaultError::statusInternal));
+        }
+    };
+    // Over what the last load or write left: another writer's changes since are merged, not lost.
+    if (!job.reown && m_itemFound) {
+        Vault::saveAsync(job.accounts, m_knownStored, job.context)
+            .then(this, [this, job, failure](QFuture<VaultSaveResult> done) {
+                failure([&] { finish(job, std::nullopt, done.result()); });
+            });
+        return;
+    }
     QFuture<void> write = job.reown
         ? QtConcurrent::run(QThreadPool::globalInstance(), [accounts = job.accounts] { Vault::reown(accounts); })
-        : Vault::saveAsync(job.accounts, job.context, lastLoad);
+        : Vault::saveAsync(job.accounts, job.context, Vault::LastLoad::foundNothing);
     write.then(this, [this, job](QFuture<void> done) {
         try {
             done.waitForFinished();
@@ -60,7 +77,7 @@ void VaultWriter::runNext()
     });
 }
 
-void VaultWriter::finish(const Job& job, const std::optional<VaultError>& error)
+void VaultWriter::finish(const Job& job, const std::optional<VaultError>& error, std::optional<VaultSaveResult> saved)
 {
     m_running = false;
     if (error && error->kind() == VaultError::conflict) {
@@ -72,10 +89,16 @@ void VaultWriter::finish(const Job& job, const std::optional<VaultError>& error)
         return;
     }
     if (!error) {
-        m_knownStored = job.accounts;
+        m_knownStored = saved ? saved->accounts : job.accounts;
         m_itemFound = true;
         if (!job.reown)
             emit written();
+        if (saved && saved->merged) {
+            // A queued list was made from ours alone: it takes their changes too.
+            if (m_pending)
+                m_pending->accounts = Vault::merge(job.accounts, m_pending->accounts, m_knownStored);
+            emit merged(m_pending ? m_pending->accounts : m_knownStored);
+        }
     }
     // A newer list is queued: its write decides what is stored, so an older failure is moot.
     else if (!m_pending)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <KeldrinCore/Models.h>
+#include <KeldrinCore/Vault.h>
 #include <KeldrinCore/VaultError.h>
 
 #include <QDeadlineTimer>
@@ -50,6 +51,10 @@ signals:
     void conflicted(const QList<KeldrinCore::Account>& unsaved);
     // Emitted on the GUI thread when a save went through: the vault holds a list asked for.
     void written();
+    // Emitted on the GUI thread when another writer had changed the stored list and a save merged
+    // their changes with ours. `latest` is the latest list asked for with their changes in it: the
+    // one stored, or the one now queued.
+    void merged(const QList<KeldrinCore::Account>& latest);
     // Emitted when the last queued write has finished, whatever its outcome.
     void idle();
 
@@ -62,7 +67,8 @@ private:
 
     void enqueue(Job job);
     void runNext();
-    void finish(const Job& job, const std::optional<KeldrinCore::VaultError>& error);
+    void finish(const Job& job, const std::optional<KeldrinCore::VaultError>& error,
+                std::optional<KeldrinCore::VaultSaveResult> saved = std::nullopt);
 
     QList<KeldrinCore::Account> m_knownStored;
     bool m_itemFound = true;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -334,12 +335,42 @@ VariantPtr property(SecretService* service, const char* path, const char* interf
     return VariantPtr(value, &g_variant_unref);
 }
 
+// The provider's non-persistent collection (gnome-keyring's "session"), gone with the daemon: an
+// item there is never the vault. Empty where the provider has none or does not say.
+std::string sessionCollection(SecretService* service)
+{
+    GError* raw = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)),
+                                                  g_dbus_proxy_get_name(G_DBUS_PROXY(service)), servicePath,
+                                                  serviceInterface, "ReadAlias", g_variant_new("(s)", "session"),
+                                                  G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, int(callLimit.count() * 1000),
+                                                  nullptr, &raw);
+    if (!reply) {
+        g_clear_error(&raw);
+        return {};
+    }
+    const gchar* path = nullptr;
+    g_variant_get(reply, "(&o)", &path);
+    std::string collection = g_str_equal(path, "/") ? std::string() : std::string(path);
+    g_variant_unref(reply);
+    return collection;
+}
+
+bool inCollection(SecretItem* item, const std::string& collection)
+{
+    if (collection.empty())
+        return false;
+    const std::string path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+    return path.size() > collection.size() && path.compare(0, collection.size(), collection) == 0
+        && path[collection.size()] == '/';
+}
+
 // Unlocks, or fails as `locked`, every collection that could hold our item out of sight: the
 // default one, where a first write creates it, and any locked one that lists no items at all.
 // KeePassXC shows a locked database as an empty collection and its search skips it, so a missing
 // item there is no proof of an empty vault; gnome-keyring and KWallet list locked items, which the
 // search then sees and unlocks.
-void unlockHidingCollections(SecretService* service)
+void unlockHidingCollections(SecretService* service, const std::string& session)
 {
     const VariantPtr alias = call(service, servicePath, serviceInterface, "ReadAlias",
                                   g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"));
@@ -352,6 +383,8 @@ void unlockHidingCollections(SecretService* service)
     g_variant_iter_init(&iter, collections.get());
     const gchar* path = nullptr;
     while (g_variant_iter_next(&iter, "&o", &path)) {
+        if (path == session)
+            continue;
         if (!g_variant_get_boolean(property(service, path, collectionInterface, "Locked").get()))
             continue;
         if (g_str_equal(path, defaultPath)
@@ -378,17 +411,29 @@ void unlockHidingCollections(SecretService* service)
         throw VaultError(VaultError::locked);
 }
 
-// Every matching item, once no collection that could hide one is locked.
+// Every matching item of a persistent collection, once no collection that could hide one is locked.
 ItemsPtr search(SecretService* service, const char* account, bool loadSecrets)
 {
-    unlockHidingCollections(service);
+    const std::string session = sessionCollection(service);
+    unlockHidingCollections(service, session);
     const int flags = SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | (loadSecrets ? SECRET_SEARCH_LOAD_SECRETS : 0);
     Deadline deadline(promptLimit);
     GError* raw = nullptr;
-    ItemsPtr items(secret_service_search_sync(service, schema(), attributes(account).get(), SecretSearchFlags(flags),
-                                              deadline.cancellable(), &raw));
-    if (raw)
+    GList* found = secret_service_search_sync(service, schema(), attributes(account).get(), SecretSearchFlags(flags),
+                                              deadline.cancellable(), &raw);
+    if (raw) {
+        g_list_free_full(found, g_object_unref);
         fail(ErrorPtr(raw), deadline);
+    }
+    GList* kept = nullptr;
+    for (GList* node = found; node; node = node->next) {
+        if (inCollection(SECRET_ITEM(node->data), session))
+            g_object_unref(node->data);
+        else
+            kept = g_list_prepend(kept, node->data);
+    }
+    g_list_free(found);
+    ItemsPtr items(g_list_reverse(kept));
     // Locked items stay visible to a search; one still locked means the unlock was refused.
     for (GList* node = items.get(); node; node = node->next) {
         if (secret_item_get_locked(SECRET_ITEM(node->data)))
@@ -397,13 +442,21 @@ ItemsPtr search(SecretService* service, const char* account, bool loadSecrets)
     return items;
 }
 
-// The item the vault lives in when several match: the one written last. Reads and writes both
-// take it, and leave the others as they are.
+// The item the vault lives in when several match: the one written last; of two written in the
+// same second (the times have no finer grain), the one with the greater path, whatever order the
+// provider lists them in. Reads and writes both take it, and leave the others as they are.
 SecretItem* newest(GList* items)
 {
+    auto later = [](SecretItem* a, SecretItem* b) {
+        const guint64 ta = secret_item_get_modified(a);
+        const guint64 tb = secret_item_get_modified(b);
+        if (ta != tb)
+            return ta > tb;
+        return g_strcmp0(g_dbus_proxy_get_object_path(G_DBUS_PROXY(a)), g_dbus_proxy_get_object_path(G_DBUS_PROXY(b))) > 0;
+    };
     SecretItem* item = SECRET_ITEM(items->data);
     for (GList* node = items->next; node; node = node->next) {
-        if (secret_item_get_modified(SECRET_ITEM(node->data)) > secret_item_get_modified(item))
+        if (later(SECRET_ITEM(node->data), item))
             item = SECRET_ITEM(node->data);
     }
     return item;
@@ -436,17 +489,72 @@ std::optional<QByteArray> readFrom(SecretService* service, const char* account)
     return secretOf(newest(items.get()));
 }
 
+// A new item in the default collection, never in place of one: the search before it found none,
+// and an item written since by another client stays beside it.
+void create(SecretService* service, const Item& target, SecretValue* value)
+{
+    GError* raw = nullptr;
+    std::unique_ptr<SecretCollection, ObjectDeleter> collection;
+    {
+        Deadline deadline(callLimit);
+        collection.reset(secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                                          deadline.cancellable(), &raw));
+        if (raw)
+            fail(ErrorPtr(raw), deadline);
+    }
+    if (!collection)
+        throw VaultError(VaultError::osStatus, VaultError::statusInternal);
+    Deadline deadline(promptLimit);
+    std::unique_ptr<SecretItem, ObjectDeleter> item(secret_item_create_sync(collection.get(), schema(),
+                                                                            attributes(target.account).get(), target.label,
+                                                                            value, SECRET_ITEM_CREATE_NONE,
+                                                                            deadline.cancellable(), &raw));
+    if (!item)
+        fail(ErrorPtr(raw), deadline);
+}
+
+void replace(SecretItem* item, SecretValue* value)
+{
+    GError* raw = nullptr;
+    Deadline deadline(callLimit);
+    if (!secret_item_set_secret_sync(item, value, deadline.cancellable(), &raw))
+        fail(ErrorPtr(raw), deadline);
+}
+
+void updateIn(SecretService* service, const Item& target, const Update& update)
+{
+    const ItemsPtr items = search(service, target.account, false);
+    SecretItem* item = items ? newest(items.get()) : nullptr;
+    std::optional<QByteArray> current;
+    if (item)
+        current = secretOf(item);
+    QByteArray bytes;
+    try {
+        bytes = update(current);
+    } catch (...) {
+        if (current)
+            wipe(*current);
+        throw;
+    }
+    const bool same = current && *current == bytes;
+    if (current)
+        wipe(*current);
+    if (!same) {
+        const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), contentType));
+        if (item)
+            replace(item, value.get());
+        else
+            create(service, target, value.get());
+    }
+    wipe(bytes);
+}
+
 void writeTo(SecretService* service, const Item& target, const QByteArray& bytes, bool sawNothing)
 {
     const ItemsPtr items = search(service, target.account, false);
     const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), contentType));
-    GError* raw = nullptr;
     if (!items) {
-        Deadline deadline(promptLimit);
-        if (!secret_service_store_sync(service, schema(), attributes(target.account).get(), SECRET_COLLECTION_DEFAULT,
-                                       target.label,
-                                       value.get(), deadline.cancellable(), &raw))
-            fail(ErrorPtr(raw), deadline);
+        create(service, target, value.get());
         return;
     }
     SecretItem* item = newest(items.get());
@@ -459,9 +567,7 @@ void writeTo(SecretService* service, const Item& target, const QByteArray& bytes
         if (!same)
             throw VaultError(VaultError::conflict);
     }
-    Deadline deadline(callLimit);
-    if (!secret_item_set_secret_sync(item, value.get(), deadline.cancellable(), &raw))
-        fail(ErrorPtr(raw), deadline);
+    replace(item, value.get());
 }
 
 }  // namespace
@@ -477,6 +583,11 @@ std::optional<QByteArray> read(const Item& item)
 void write(const Item& item, const QByteArray& bytes, bool sawNothing)
 {
     withService([&item, &bytes, sawNothing](SecretService* service) { writeTo(service, item, bytes, sawNothing); });
+}
+
+void update(const Item& item, const Update& update)
+{
+    withService([&item, &update](SecretService* service) { updateIn(service, item, update); });
 }
 
 void remove(const Item& item)

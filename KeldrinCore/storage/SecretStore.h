@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 // The vault's one Secret Service item, reached through libsecret. Every failure is a VaultError:
@@ -29,6 +30,11 @@ std::optional<QByteArray> read(const Item& item);
 // collection that could hold one is locked. `sawNothing`: the caller's last read found no item;
 // finding one holding other bytes then fails as `conflict` and leaves it unchanged.
 void write(const Item& item, const QByteArray& bytes, bool sawNothing = false);
+// Reads the item's secret (none: no item) and, in the same call, stores what `update` makes of it
+// in its place, or in a new item; `update` throws to leave the item as it is. A retried call
+// reads again and calls `update` again.
+using Update = std::function<QByteArray(const std::optional<QByteArray>& current)>;
+void update(const Item& item, const Update& update);
 // Deletes every matching item; failures are dropped.
 void remove(const Item& item);
 

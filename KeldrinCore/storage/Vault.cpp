@@ -2,6 +2,7 @@
 
 #include <KeldrinCore/JsonInteger.h>
 #include "SecretStore.h"
+#include "VaultMerge.h"
 #include <KeldrinCore/Wipe.h>
 
 #include <QJsonArray>
@@ -128,8 +129,6 @@ namespace Vault {
 
 VaultLoadResult decodeDocument(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
     if (auto payload = VaultPayload::decode(bytes))
         return {std::move(payload->accounts), payload->format < baseFormat, payload->format > steamFormat};
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
@@ -174,6 +173,25 @@ void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> /*context
     wipe(bytes);
 }
 
+VaultSaveResult save(const QList<Account>& accounts, const QList<Account>& base, std::shared_ptr<AuthContext> /*context*/)
+{
+    VaultSaveResult result;
+    SecretStore::update(SecretStore::vault, [&](const std::optional<QByteArray>& current) {
+        result = {accounts, false};
+        // Gone since: nobody's changes but ours to keep.
+        if (current) {
+            const VaultLoadResult stored = decodeDocument(*current);
+            if (stored.readOnly)
+                throw VaultError(VaultError::conflict);
+            // The merged list shares their secrets' buffers: freed memory is scrubbed on release.
+            if (stored.accounts != base)
+                result = {merge(base, accounts, stored.accounts), true};
+        }
+        return encodeChecked(result.accounts);
+    });
+    return result;
+}
+
 QFuture<VaultLoadResult> loadAsync(std::shared_ptr<AuthContext> context)
 {
     return runInPool<VaultLoadResult>([context = std::move(context)] { return load(context); });
@@ -188,6 +206,13 @@ QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> co
 {
     return runInPool<void>([accounts = std::move(accounts), context = std::move(context), lastLoad] {
         save(accounts, context, lastLoad);
+    });
+}
+
+QFuture<VaultSaveResult> saveAsync(QList<Account> accounts, QList<Account> base, std::shared_ptr<AuthContext> context)
+{
+    return runInPool<VaultSaveResult>([accounts = std::move(accounts), base = std::move(base), context = std::move(context)] {
+        return save(accounts, base, context);
     });
 }
 

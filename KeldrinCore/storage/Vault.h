@@ -35,6 +35,13 @@ struct VaultLoadResult {
     bool itemFound = false;
 };
 
+// What a save stored: the list asked for, or, when another writer had changed the stored list
+// since, the two merged (`merged`).
+struct VaultSaveResult {
+    QList<Account> accounts;
+    bool merged = false;
+};
+
 // All accounts, secrets included, in one Secret Service item (service = the application
 // identifier, account = "vault") of the user's default collection.
 namespace Vault {
@@ -52,6 +59,12 @@ void save(const QList<Account>& accounts, std::shared_ptr<AuthContext> context, 
 QFuture<VaultLoadResult> loadAsync(std::shared_ptr<AuthContext> context);
 QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context);
 QFuture<void> saveAsync(QList<Account> accounts, std::shared_ptr<AuthContext> context, LastLoad lastLoad);
+// Saves over `base`, the list that the last load or save left stored. The item is read again
+// first: when another writer has changed it since, their changes and ours are merged and the
+// merged list is stored. A stored document that cannot be read fails as `encoding`, one of a
+// newer version as `conflict`; either way nothing is written.
+VaultSaveResult save(const QList<Account>& accounts, const QList<Account>& base, std::shared_ptr<AuthContext> context);
+QFuture<VaultSaveResult> saveAsync(QList<Account> accounts, QList<Account> base, std::shared_ptr<AuthContext> context);
 // Rewrites the stored document in the current layout, in place; never fails, never deletes.
 void reown(const QList<Account>& accounts);
 void deleteAll();

@@ -390,6 +390,23 @@ private slots:
         QVERIFY(!f.state.locked());
     }
 
+    // Another writer replaces the document while the list is open: the next change keeps theirs too.
+    void changeAfterAnotherWriterMergesAndSaysSo()
+    {
+        QList<Account> theirs = storeABC();
+        Fixture f;
+        QVERIFY(f.unlock());
+        theirs.removeAt(1);
+        theirs.append(make("Elsewhere", "E"));
+        Vault::save(theirs, nullptr);
+
+        QCOMPARE(f.state.add({make("Dock", "D")}), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.state.errorMessage(), AppState::mergedMessage, 10000);
+        QCOMPARE(labels(f.state.accounts()), (QStringList{"A", "C", "D", "E"}));
+        QVERIFY(f.settle());
+        QVERIFY(!f.state.locked());
+    }
+
     void olderLayoutIsRewrittenInStoredOrder()
     {
         const QList<Account> accounts = {make("Acme", "A"), make("Bank", "B"), make("Cloud", "C")};

@@ -60,6 +60,12 @@ QByteArray bareArray(const QList<Account>& accounts)
     return QJsonDocument(jsonArray(accounts)).toJson(QJsonDocument::Compact);
 }
 
+// The secrets of the vault's items in one collection of gnome-keyring.
+QList<QByteArray> secretsIn(const QString& collection)
+{
+    return KeyringControl::secretsIn(("/org/freedesktop/secrets/collection/" + collection.toUtf8()).constData(), "vault");
+}
+
 std::optional<VaultError> errorOf(const std::function<void()>& operation)
 {
     try {
@@ -226,21 +232,14 @@ private slots:
         Vault::deleteAll();
     }
 
-    void emptyItemIsAnEmptyVault()
-    {
-        QVERIFY(SecretTool::store(QByteArray()));
-        QCOMPARE(SecretTool::itemCount(), 1);
-        const VaultLoadResult result = Vault::load(nullptr);
-        QVERIFY(result.accounts.isEmpty());
-        QVERIFY(!result.needsReown);
-    }
-
     void undecodableDocumentFailsAndStays_data()
     {
         const QList<Account> accounts = sampleAccounts();
         QByteArray badAccount = document(2, accounts);
         badAccount.replace("\"digits\":8", "\"digits\":\"8\"");
         QTest::addColumn<QByteArray>("stored");
+        // An empty secret is what KeePassXC leaves of a text secret it took for a reference.
+        QTest::newRow("empty secret") << QByteArray();
         QTest::newRow("garbage bytes") << QByteArray("\x01\xff\xfe garbage \x80", 14);
         QTest::newRow("truncated") << document(2, accounts).chopped(5);
         QTest::newRow("no format") << document(QJsonValue(QJsonValue::Undefined), accounts);
@@ -303,6 +302,120 @@ private slots:
         // The same bytes are a first attempt of ours that went through: no conflict.
         Vault::save(theirs, nullptr, Vault::LastLoad::foundNothing);
         QCOMPARE(Vault::load(nullptr).accounts, theirs);
+    }
+
+    // Another writer changed the stored list between our load and our save: both sets of changes stay.
+    void anotherWritersChangesAreMerged_data()
+    {
+        const QList<Account> base = sampleAccounts();  // the first is counter-based
+        const Account& a = base[0];
+        const Account& b = base[1];
+        const Account& c = base[2];
+        Account aAhead = a;
+        aAhead.counter += 5;
+        Account aStep = a;
+        aStep.counter += 1;
+        aStep.label = QStringLiteral("renamed here");
+        Account aMerged = aStep;
+        aMerged.counter = aAhead.counter;
+        Account bRenamed = b;
+        bRenamed.label = QStringLiteral("changed here");
+        const Account d = make(4, QStringLiteral("theirs"));
+        const Account e = make(5, QStringLiteral("ours"));
+
+        QTest::addColumn<QList<Account>>("base");
+        QTest::addColumn<QList<Account>>("theirs");
+        QTest::addColumn<QList<Account>>("ours");
+        QTest::addColumn<QList<Account>>("expected");
+        QTest::newRow("both added") << base << (base + QList<Account>{d}) << (base + QList<Account>{e})
+                                    << (base + QList<Account>{e, d});
+        QTest::newRow("they deleted one we left alone")
+            << base << QList<Account>{a, c} << base << QList<Account>{a, c};
+        QTest::newRow("they deleted one we changed")
+            << base << QList<Account>{a, c} << QList<Account>{a, bRenamed, c} << QList<Account>{a, bRenamed, c};
+        QTest::newRow("we deleted one they left alone")
+            << base << (base + QList<Account>{d}) << QList<Account>{a, b} << QList<Account>{a, b, d};
+        QTest::newRow("both advanced a counter, the higher stays")
+            << base << QList<Account>{aAhead, b, c} << QList<Account>{aStep, b, c} << QList<Account>{aMerged, b, c};
+        QTest::newRow("they advanced a counter we left alone")
+            << base << QList<Account>{aAhead, b, c} << QList<Account>{a, bRenamed, c}
+            << QList<Account>{aAhead, bRenamed, c};
+    }
+    void anotherWritersChangesAreMerged()
+    {
+        QFETCH(QList<Account>, base);
+        QFETCH(QList<Account>, theirs);
+        QFETCH(QList<Account>, ours);
+        QFETCH(QList<Account>, expected);
+        Vault::save(base, nullptr);
+        QCOMPARE(Vault::load(nullptr).accounts, base);
+        QVERIFY(SecretTool::store(document(2, theirs)));
+
+        const VaultSaveResult saved = Vault::save(ours, base, nullptr);
+        QVERIFY(saved.merged);
+        QCOMPARE(saved.accounts, expected);
+        QCOMPARE(SecretTool::itemCount(), 1);
+        QCOMPARE(Vault::load(nullptr).accounts, expected);
+    }
+
+    void saveOverWhatItLastSawIsNotAMerge()
+    {
+        const QList<Account> base = sampleAccounts();
+        Vault::save(base, nullptr);
+        const QList<Account> ours{base[0], make(6, QStringLiteral("six"))};
+        const VaultSaveResult saved = Vault::save(ours, base, nullptr);
+        QVERIFY(!saved.merged);
+        QCOMPARE(saved.accounts, ours);
+        QVERIFY(SecretTool::lookup() == document(2, ours));
+
+        // Gone since: ours is written, in a new item.
+        Vault::deleteAll();
+        QVERIFY(!Vault::save(base, ours, nullptr).merged);
+        QCOMPARE(Vault::load(nullptr).accounts, base);
+    }
+
+    // What another writer left that cannot be read, or that a newer version wrote, is never replaced.
+    void unreadableOrNewerDocumentIsNotMergedInto_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("empty") << QByteArray() << int(VaultError::encoding);
+        QTest::newRow("not a document") << QByteArray("{\"format\":2") << int(VaultError::encoding);
+        QTest::newRow("a newer format") << document(4, sampleAccounts()) << int(VaultError::conflict);
+    }
+    void unreadableOrNewerDocumentIsNotMergedInto()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, kind);
+        const QList<Account> base = sampleAccounts();
+        Vault::save(base, nullptr);
+        QVERIFY(SecretTool::store(stored));
+        const auto error = errorOf([&base] { Vault::save(base.mid(1), base, nullptr); });
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QVERIFY(SecretTool::lookup() == stored);
+    }
+
+    // A copy in the keyring's session collection, gone with the daemon, is neither read nor written.
+    void sessionCollectionIsIgnored()
+    {
+        const QList<Account> stored = sampleAccounts();
+        Vault::save(stored, nullptr);
+        QTest::qWait(1100);  // newer by the keyring's whole seconds
+        const QByteArray copy = document(2, {make(8, QStringLiteral("session copy"))});
+        QVERIFY(SecretTool::run(QStringList{QStringLiteral("store"), QStringLiteral("--collection=session"),
+                                            QStringLiteral("--label=copy")}
+                                    + SecretTool::itemAttributes(),
+                                copy)
+                    .exitCode
+                == 0);
+        QCOMPARE(secretsIn(QStringLiteral("session")), QList<QByteArray>{copy});
+
+        QCOMPARE(Vault::load(nullptr).accounts, stored);
+        const QList<Account> saved = stored + QList<Account>{make(9, QStringLiteral("imported"))};
+        QVERIFY(!Vault::save(saved, stored, nullptr).merged);
+        QCOMPARE(secretsIn(QStringLiteral("login")), QList<QByteArray>{document(2, saved)});
+        QCOMPARE(secretsIn(QStringLiteral("session")), QList<QByteArray>{copy});
     }
 
     void severalItemsOnlyTheNewestIsUsed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 // Locks and unlocks the default collection of the test keyring over D-Bus, without a prompt.
 namespace KeyringControl {
@@ -10,6 +11,9 @@ bool lockDefaultCollection();
 bool defaultCollectionLocked();
 // gnome-keyring's own interface for unlocking with the keyring password.
 bool unlockDefaultCollection(const QByteArray& password);
+// The secrets of the items in the collection at `path` whose `account` attribute is `account`, as
+// another client reads them.
+QList<QByteArray> secretsIn(const char* path, const char* account);
 // Closes the session that this process's libsecret keeps with the Secret Service, behind its back:
 // its next call meets an unknown session, as after a provider's glitch.
 bool closeOwnSession();

@@ -265,6 +265,13 @@ class Session:
     def type(self, text):
         self.xdotool("type", "--delay", "60", text)
 
+    def type_secret(self, text):
+        """Types into a password field and pauses before the next key, as a person does. Orca
+        decides whether to echo a key by the focus when it gets to it: on a busy machine it lags,
+        and keys typed just before the focus moves on would be spoken in the field that follows."""
+        self.type(text)
+        self.speech.settle(quiet=1.5)
+
     def clipboard(self, text):
         owner = self.spawn([os.path.join(FIXTURES, "clipboard-owner")], stdin=subprocess.PIPE,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
@@ -365,7 +372,7 @@ def flows(s):
     steps.run("wrong again", lambda: (s.type("wrong-" + "y" * 6), s.key("Return")),
               spoken=["密码错误，请重试"])
     entered = s.speech.mark()
-    steps.run("unlock", lambda: (s.type(PASSWORD), s.key("Return")), spoken=["搜索"],
+    steps.run("unlock", lambda: (s.type_secret(PASSWORD), s.key("Return")), spoken=["搜索"],
               unspoken=["密码错误"], settle=4.0)
 
     # One import: an export link of three accounts from the clipboard, pasted on the link tab.
@@ -406,12 +413,12 @@ def flows(s):
 
     # One export: an encrypted backup, saved with the sheet's own panel.
     steps.run("export", lambda: s.key("ctrl+e"), settle=3.0)
-    steps.run("reauthenticated", lambda: (s.type(PASSWORD), s.key("Return")), spoken=["加密备份"],
+    steps.run("reauthenticated", lambda: (s.type_secret(PASSWORD), s.key("Return")), spoken=["加密备份"],
               settle=3.0)
     # The keyboard lands on the first of the two password fields.
     steps.run("choose", lambda: s.key("space"), spoken=["password text"])
-    steps.run("backup password", lambda: (s.type(BACKUP_PASSWORD), s.key("Tab"), s.type(BACKUP_PASSWORD),
-                                          s.key("Return")), settle=3.0)
+    steps.run("backup password", lambda: (s.type_secret(BACKUP_PASSWORD), s.key("Tab"),
+                                          s.type_secret(BACKUP_PASSWORD), s.key("Return")), settle=3.0)
     steps.run("save", lambda: s.key("Return"), spoken=["已导出 2 个账号到 ~/"], settle=3.0)
     steps.run("close export", lambda: s.key("Escape"), settle=2.0)
 

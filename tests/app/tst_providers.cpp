@@ -7,8 +7,10 @@
 
 #include <KeldrinCore/Vault.h>
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <functional>
@@ -66,6 +68,7 @@ private slots:
         QVERIFY(ProviderControl::unlock());
         Vault::deleteAll();
         QCOMPARE(SecretTool::itemCount(), 0);
+        QVERIFY(ProviderControl::databaseSettled());
     }
 
     // KeePassXC expands placeholders in a text secret; the document must come back as written, and
@@ -201,6 +204,58 @@ private slots:
 
         QCOMPARE(Vault::load(nullptr).accounts, stored);
         QCOMPARE(SecretTool::itemCount(), 1);
+    }
+
+    // KeePassXC 2.7.4 serves D-Bus calls while its autosave writes the database, and marks the
+    // database clean afterwards: a write acknowledged in those moments is dropped at the next lock.
+    // A second write is swept across an autosave that a large entry, written after the vault's,
+    // keeps busy; after a lock and an unlock the last acknowledged list must be the one stored.
+    // Here about four in five such writes are lost, and Keldrin does not yet survive it, so the
+    // sweep runs only when asked for (KELDRIN_TEST_KEEPASSXC_SWEEP=1, about 90 s).
+    void lastAcknowledgedSaveOutlivesALock()
+    {
+        if (!ProviderControl::isKeePassXC())
+            QSKIP("KeePassXC's autosave");
+        if (!qEnvironmentVariableIsSet("KELDRIN_TEST_KEEPASSXC_SWEEP"))
+            QSKIP("writes lost by KeePassXC 2.7.4 during its autosave: set KELDRIN_TEST_KEEPASSXC_SWEEP=1");
+        Vault::save(abc(), nullptr);
+        QByteArray ballast(24 << 20, '\0');
+        for (char& byte : ballast)
+            byte = char(QRandomGenerator::global()->generate());
+        QVERIFY(KeyringControl::storeBytes("ballast", ballast));
+        QVERIFY(ProviderControl::databaseSettled());
+
+        // How long a change takes to reach the file: the autosave's delay and the save itself.
+        QElapsedTimer clock;
+        const qint64 before = ProviderControl::databaseWritten();
+        clock.start();
+        Vault::save(abc(), nullptr);
+        QVERIFY(QTest::qWaitFor([before] { return ProviderControl::databaseWritten() != before; }, 20000));
+        const qint64 reached = clock.elapsed();
+        QVERIFY(ProviderControl::databaseSettled());
+
+        const int steps = 20;
+        QStringList lost;
+        for (int step = 0; step < steps; ++step) {
+            const QList<Account> first = abc();
+            const QList<Account> second = first + QList<Account>{make(QStringLiteral("Dock"), QString::number(step))};
+            Vault::save(first, nullptr);
+            clock.restart();
+            const qint64 at = reached * step / steps;
+            QTest::qWait(int(std::max<qint64>(0, at - clock.elapsed())));
+            Vault::save(second, nullptr);
+            QCOMPARE(Vault::load(nullptr).accounts, second);  // acknowledged
+            QVERIFY(ProviderControl::lock());
+            QVERIFY(ProviderControl::unlock());
+            QVERIFY(QTest::qWaitFor([] { return !KeyringControl::defaultCollectionLocked(); }, 10000));
+            if (Vault::load(nullptr).accounts != second)
+                lost << QStringLiteral("%1 ms").arg(at);
+        }
+        SecretTool::run({QStringLiteral("clear"), QStringLiteral("service"), QStringLiteral(KELDRIN_APP_ID),
+                         QStringLiteral("account"), QStringLiteral("ballast")});
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("the autosave took %1 ms; lost when written %2 after the first")
+                                                .arg(reached)
+                                                .arg(lost.join(QStringLiteral(", ")))));
     }
 
     // The provider's own unlock dialog cancelled: the lock screen says why and tries again.

@@ -72,6 +72,29 @@ QList<QByteArray> secretsIn(const char* path, const char* account)
     return secrets;
 }
 
+bool storeBytes(const char* account, const QByteArray& secret)
+{
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+    if (!service)
+        return false;
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.freedesktop.Secret.Generic";
+        s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+        s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    GHashTable* attributes = secret_attributes_build(&schema, "service", KELDRIN_APP_ID, "account", account, nullptr);
+    SecretValue* value = secret_value_new(secret.constData(), secret.size(), "application/octet-stream");
+    const bool stored = secret_service_store_sync(service, &schema, attributes, SECRET_COLLECTION_DEFAULT, account, value,
+                                                  nullptr, nullptr);
+    secret_value_unref(value);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    return stored;
+}
+
 bool lockDefaultCollection()
 {
     GDBusConnection* connection = session();

@@ -14,6 +14,9 @@ bool unlockDefaultCollection(const QByteArray& password);
 // The secrets of the items in the collection at `path` whose `account` attribute is `account`, as
 // another client reads them.
 QList<QByteArray> secretsIn(const char* path, const char* account);
+// Stores `secret` as bytes in a new item of the default collection, with the attributes `service`
+// (the application identifier) and `account`.
+bool storeBytes(const char* account, const QByteArray& secret);
 // Closes the session that this process's libsecret keeps with the Secret Service, behind its back:
 // its next call meets an unknown session, as after a provider's glitch.
 bool closeOwnSession();

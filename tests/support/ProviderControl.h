@@ -3,9 +3,14 @@
 #include "KeyringControl.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The Secret Service provider that tests/fixtures/provider-session started (KeePassXC or KWallet),
 // locked and unlocked from outside, and its own unlock dialog answered on the session's X server
@@ -36,10 +41,54 @@ inline bool dbusCall(const QStringList& arguments)
                QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply")} + arguments);
 }
 
+// When KeePassXC last wrote its database file, in nanoseconds; 0 for KWallet.
+inline qint64 databaseWritten()
+{
+    struct stat info {};
+    if (!isKeePassXC() || ::stat(qPrintable(qEnvironmentVariable("KELDRIN_TEST_KEEPASSXC_DATABASE")), &info) != 0)
+        return 0;
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// Whether KeePassXC is writing its database: it saves into a temporary file beside it
+// ("keldrin.kdbx.XXXXXX") and renames that over the database at the end.
+inline bool databaseSaving()
+{
+    const QFileInfo database(qEnvironmentVariable("KELDRIN_TEST_KEEPASSXC_DATABASE"));
+    return !database.dir().entryList({database.fileName() + QStringLiteral(".*")}, QDir::Files).isEmpty();
+}
+
+// Waits until KeePassXC has neither written nor been writing its database for `quietMs`: a change
+// starts its autosave a moment later, and a write or a lock meeting that save is what tests must
+// not race.
+inline bool databaseSettled(int quietMs = 800, int timeoutMs = 30000)
+{
+    if (!isKeePassXC())
+        return true;
+    QElapsedTimer total;
+    total.start();
+    qint64 seen = databaseWritten();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < quietMs) {
+        if (total.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+        const qint64 now = databaseWritten();
+        if (now != seen || databaseSaving()) {
+            seen = now;
+            quiet.restart();
+        }
+    }
+    return true;
+}
+
 // Locks the database or closes the wallet, as an idle timeout or a screen lock would, and waits
 // until the Secret Service says so (KeePassXC saves first and locks a moment later).
 inline bool lock()
 {
+    if (!databaseSettled())
+        return false;
     const bool asked = isKeePassXC()
         ? run(QStringLiteral("keepassxc"), {QStringLiteral("--lock")})
         : dbusCall({QStringLiteral("--dest=org.kde.kwalletd5"), QStringLiteral("/modules/kwalletd5"),
@@ -94,8 +143,10 @@ inline bool dismissDialog()
     if (window.isEmpty())
         return false;
     do {
+        // A dialog that closed before the key reached it is dismissed all the same.
         if (!run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
-                                             QStringLiteral("key"), QStringLiteral("Escape")}))
+                                             QStringLiteral("key"), QStringLiteral("Escape")})
+            && !dialog(0).isEmpty())
             return false;
         window = dialog(1500);
     } while (!window.isEmpty());

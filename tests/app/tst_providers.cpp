@@ -2,6 +2,7 @@
 // private session bus (tests/fixtures/provider-session); gnome-keyring is covered by tst_vault.
 #include "../support/AppFixture.h"
 #include "../support/KeyringControl.h"
+#include "../support/MergeCases.h"
 #include "../support/ProviderControl.h"
 #include "../support/SecretTool.h"
 
@@ -104,6 +105,14 @@ private slots:
         QCOMPARE(Vault::load(nullptr).accounts, changed);
         QCOMPARE(SecretTool::itemCount(), 1);
     }
+
+    // Another writer's changes between our load and our save are merged, as on gnome-keyring.
+    void anotherWritersChangesAreMerged_data()
+    {
+        MergeCases::addRows(abc(), make(QStringLiteral("Elsewhere"), QStringLiteral("E")),
+                            make(QStringLiteral("Dock"), QStringLiteral("D")));
+    }
+    void anotherWritersChangesAreMerged() { MergeCases::run(); }
 
     void readSurvivesALostSession()
     {

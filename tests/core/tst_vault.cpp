@@ -1,4 +1,5 @@
 #include "../support/KeyringControl.h"
+#include "../support/MergeCases.h"
 #include "../support/SecretTool.h"
 
 #include <KeldrinCore/Vault.h>
@@ -307,56 +308,9 @@ private slots:
     // Another writer changed the stored list between our load and our save: both sets of changes stay.
     void anotherWritersChangesAreMerged_data()
     {
-        const QList<Account> base = sampleAccounts();  // the first is counter-based
-        const Account& a = base[0];
-        const Account& b = base[1];
-        const Account& c = base[2];
-        Account aAhead = a;
-        aAhead.counter += 5;
-        Account aStep = a;
-        aStep.counter += 1;
-        aStep.label = QStringLiteral("renamed here");
-        Account aMerged = aStep;
-        aMerged.counter = aAhead.counter;
-        Account bRenamed = b;
-        bRenamed.label = QStringLiteral("changed here");
-        const Account d = make(4, QStringLiteral("theirs"));
-        const Account e = make(5, QStringLiteral("ours"));
-
-        QTest::addColumn<QList<Account>>("base");
-        QTest::addColumn<QList<Account>>("theirs");
-        QTest::addColumn<QList<Account>>("ours");
-        QTest::addColumn<QList<Account>>("expected");
-        QTest::newRow("both added") << base << (base + QList<Account>{d}) << (base + QList<Account>{e})
-                                    << (base + QList<Account>{e, d});
-        QTest::newRow("they deleted one we left alone")
-            << base << QList<Account>{a, c} << base << QList<Account>{a, c};
-        QTest::newRow("they deleted one we changed")
-            << base << QList<Account>{a, c} << QList<Account>{a, bRenamed, c} << QList<Account>{a, bRenamed, c};
-        QTest::newRow("we deleted one they left alone")
-            << base << (base + QList<Account>{d}) << QList<Account>{a, b} << QList<Account>{a, b, d};
-        QTest::newRow("both advanced a counter, the higher stays")
-            << base << QList<Account>{aAhead, b, c} << QList<Account>{aStep, b, c} << QList<Account>{aMerged, b, c};
-        QTest::newRow("they advanced a counter we left alone")
-            << base << QList<Account>{aAhead, b, c} << QList<Account>{a, bRenamed, c}
-            << QList<Account>{aAhead, bRenamed, c};
+        MergeCases::addRows(sampleAccounts(), make(4, QStringLiteral("theirs")), make(5, QStringLiteral("ours")));
     }
-    void anotherWritersChangesAreMerged()
-    {
-        QFETCH(QList<Account>, base);
-        QFETCH(QList<Account>, theirs);
-        QFETCH(QList<Account>, ours);
-        QFETCH(QList<Account>, expected);
-        Vault::save(base, nullptr);
-        QCOMPARE(Vault::load(nullptr).accounts, base);
-        QVERIFY(SecretTool::store(document(2, theirs)));
-
-        const VaultSaveResult saved = Vault::save(ours, base, nullptr);
-        QVERIFY(saved.merged);
-        QCOMPARE(saved.accounts, expected);
-        QCOMPARE(SecretTool::itemCount(), 1);
-        QCOMPARE(Vault::load(nullptr).accounts, expected);
-    }
+    void anotherWritersChangesAreMerged() { MergeCases::run(); }
 
     void saveOverWhatItLastSawIsNotAMerge()
     {
@@ -446,6 +400,31 @@ private slots:
         QVERIFY(lookupTagged(QStringLiteral("newer")) == document(2, saved));
         QVERIFY(lookupTagged(QStringLiteral("older")) == older);
         QCOMPARE(Vault::load(nullptr).accounts, saved);
+    }
+
+    // Two items written in the same second, which the keyring's times cannot tell apart: the one
+    // with the greater path is the vault, for reads and writes alike.
+    void tieIsBrokenByItemPath()
+    {
+        QList<KeyringControl::StoredItem> items;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Vault::deleteAll();
+            QVERIFY(KeyringControl::storeBytes("vault", document(2, {make(1, QStringLiteral("one"))}), "one"));
+            QVERIFY(KeyringControl::storeBytes("vault", document(2, {make(2, QStringLiteral("two"))}), "two"));
+            items = KeyringControl::itemsOf("vault");
+            QCOMPARE(items.size(), 2);
+            if (items[0].modified == items[1].modified)
+                break;
+        }
+        QCOMPARE(items[0].modified, items[1].modified);
+        const auto taken = std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) {
+            return a.path < b.path;
+        });
+        QCOMPARE(Vault::load(nullptr).accounts, Vault::decodeDocument(taken->secret).accounts);
+        const QList<Account> saved{make(3, QStringLiteral("saved"))};
+        Vault::save(saved, nullptr);
+        for (const auto& item : KeyringControl::itemsOf("vault"))
+            QCOMPARE(item.secret == document(2, saved), item.path == taken->path);
     }
 
     void listThatWouldNotReadBackIsNotSaved_data()

@@ -72,27 +72,82 @@ QList<QByteArray> secretsIn(const char* path, const char* account)
     return secrets;
 }
 
-bool storeBytes(const char* account, const QByteArray& secret)
+const SecretSchema* itemSchema()
 {
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
-    if (!service)
-        return false;
     static const SecretSchema schema = [] {
         SecretSchema s{};
         s.name = "org.freedesktop.Secret.Generic";
         s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
         s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[2] = {"tag", SECRET_SCHEMA_ATTRIBUTE_STRING};
         return s;
     }();
-    GHashTable* attributes = secret_attributes_build(&schema, "service", KELDRIN_APP_ID, "account", account, nullptr);
+    return &schema;
+}
+
+bool storeBytes(const char* account, const QByteArray& secret, const char* tag)
+{
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+    if (!service)
+        return false;
+    GHashTable* attributes = secret_attributes_build(itemSchema(), "service", KELDRIN_APP_ID, "account", account, nullptr);
+    if (tag)
+        g_hash_table_insert(attributes, g_strdup("tag"), g_strdup(tag));
     SecretValue* value = secret_value_new(secret.constData(), secret.size(), "application/octet-stream");
-    const bool stored = secret_service_store_sync(service, &schema, attributes, SECRET_COLLECTION_DEFAULT, account, value,
-                                                  nullptr, nullptr);
+    const bool stored = secret_service_store_sync(service, itemSchema(), attributes, SECRET_COLLECTION_DEFAULT, account,
+                                                  value, nullptr, nullptr);
     secret_value_unref(value);
     g_hash_table_unref(attributes);
     g_object_unref(service);
     return stored;
+}
+
+QList<StoredItem> itemsOf(const char* account)
+{
+    QList<StoredItem> found;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+    if (!service)
+        return found;
+    GHashTable* attributes = secret_attributes_build(itemSchema(), "service", KELDRIN_APP_ID, "account", account, nullptr);
+    GList* items = secret_service_search_sync(
+        service, itemSchema(), attributes,
+        SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, nullptr);
+    for (GList* node = items; node; node = node->next) {
+        SecretItem* item = SECRET_ITEM(node->data);
+        StoredItem stored{g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)), secret_item_get_modified(item), {}};
+        if (SecretValue* value = secret_item_get_secret(item)) {
+            gsize length = 0;
+            const gchar* data = secret_value_get(value, &length);
+            stored.secret = QByteArray(data, qsizetype(length));
+            secret_value_unref(value);
+        }
+        found.append(stored);
+    }
+    g_list_free_full(items, g_object_unref);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    return found;
+}
+
+bool replaceBytes(const char* account, const QByteArray& secret)
+{
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
+    if (!service)
+        return false;
+    GHashTable* attributes = secret_attributes_build(itemSchema(), "service", KELDRIN_APP_ID, "account", account, nullptr);
+    GList* items = secret_service_search_sync(service, itemSchema(), attributes,
+                                              SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr, nullptr);
+    bool replaced = false;
+    if (items && !items->next) {
+        SecretValue* value = secret_value_new(secret.constData(), secret.size(), "application/octet-stream");
+        replaced = secret_item_set_secret_sync(SECRET_ITEM(items->data), value, nullptr, nullptr);
+        secret_value_unref(value);
+    }
+    g_list_free_full(items, g_object_unref);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
+    return replaced;
 }
 
 bool lockDefaultCollection()

@@ -14,9 +14,19 @@ bool unlockDefaultCollection(const QByteArray& password);
 // The secrets of the items in the collection at `path` whose `account` attribute is `account`, as
 // another client reads them.
 QList<QByteArray> secretsIn(const char* path, const char* account);
-// Stores `secret` as bytes in a new item of the default collection, with the attributes `service`
-// (the application identifier) and `account`.
-bool storeBytes(const char* account, const QByteArray& secret);
+// Stores `secret` as bytes in the default collection, with the attributes `service` (the
+// application identifier) and `account`, and `tag` where given: the store replaces an item with
+// the very same attributes.
+bool storeBytes(const char* account, const QByteArray& secret, const char* tag = nullptr);
+// Every item with these attributes: its D-Bus path, its modification time in seconds, its secret.
+struct StoredItem {
+    QByteArray path;
+    quint64 modified = 0;
+    QByteArray secret;
+};
+QList<StoredItem> itemsOf(const char* account);
+// Replaces the secret of the one existing item with these attributes, as another client's update.
+bool replaceBytes(const char* account, const QByteArray& secret);
 // Closes the session that this process's libsecret keeps with the Secret Service, behind its back:
 // its next call meets an unknown session, as after a provider's glitch.
 bool closeOwnSession();

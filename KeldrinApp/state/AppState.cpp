@@ -115,6 +115,11 @@ void AppState::scheduleTick()
     m_timer.start(std::chrono::milliseconds(period - std::clamp<qint64>(intoPeriod, 0, period - 1) + 2));
 }
 
+QString AppState::alertTitle() const
+{
+    return m_errorMessage == mergedMessage ? QStringLiteral("提示") : QStringLiteral("出错了");
+}
+
 void AppState::setErrorMessage(const QString& message)
 {
     std::optional<QString> value = message.isEmpty() ? std::nullopt : std::optional(message);

@@ -39,6 +39,8 @@ class AppState : public QObject {
     Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+    // The alert's title: a merge that went through is no failure.
+    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasDeleteCandidate READ hasDeleteCandidate NOTIFY deleteCandidateChanged)
     Q_PROPERTY(QString deleteCandidateName READ deleteCandidateName NOTIFY deleteCandidateChanged)
     Q_PROPERTY(bool isImporting READ isImporting WRITE setImporting NOTIFY isImportingChanged)
@@ -82,6 +84,7 @@ public:
     bool busy() const { return m_busy; }
     QString errorMessage() const { return m_errorMessage.value_or(QString()); }
     std::optional<QString> error() const { return m_errorMessage; }
+    QString alertTitle() const;
     void setErrorMessage(const QString& message);
     void clearErrorMessage();
     std::optional<KeldrinCore::Account> deleteCandidate() const { return m_deleteCandidate; }

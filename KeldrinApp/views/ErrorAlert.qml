@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Keldrin
 
-// A failure the app reports, over everything else, until "好" dismisses it.
+// A failure the app reports (or a merge of another program's changes), over everything else,
+// until "好" dismisses it.
 AlertDialog {
     id: alert
     objectName: "errorDialog"
     z: 30
-    title: "出错了"
+    title: AppState.alertTitle
     message: AppState.errorMessage
     visible: AppState.errorMessage !== ""
     onOpened: dismissError.forceActiveFocus()

@@ -402,6 +402,7 @@ private slots:
 
         QCOMPARE(f.state.add({make("Dock", "D")}), 1);
         QTRY_COMPARE_WITH_TIMEOUT(f.state.errorMessage(), AppState::mergedMessage, 10000);
+        QCOMPARE(f.state.alertTitle(), QStringLiteral("提示"));
         QCOMPARE(labels(f.state.accounts()), (QStringList{"A", "C", "D", "E"}));
         QVERIFY(f.settle());
         QVERIFY(!f.state.locked());

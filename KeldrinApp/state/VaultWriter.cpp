@@ -45,6 +45,7 @@ void VaultWriter::runNext()
     m_pending.reset();
     m_running = true;
 
+    // Finishes the job with whatever error the write ended in.
     auto failure = [this, job](auto&& attempt) {
         try {
             attempt();
@@ -65,15 +66,11 @@ void VaultWriter::runNext()
     QFuture<void> write = job.reown
         ? QtConcurrent::run(QThreadPool::globalInstance(), [accounts = job.accounts] { Vault::reown(accounts); })
         : Vault::saveAsync(job.accounts, job.context, Vault::LastLoad::foundNothing);
-    write.then(this, [this, job](QFuture<void> done) {
-        try {
+    write.then(this, [this, job, failure](QFuture<void> done) {
+        failure([&] {
             done.waitForFinished();
             finish(job, std::nullopt);
-        } catch (const VaultError& error) {
-            finish(job, error);
-        } catch (...) {
-            finish(job, VaultError(VaultError::osStatus, VaultError::statusInternal));
-        }
+        });
     });
 }
 

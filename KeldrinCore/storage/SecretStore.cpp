@@ -549,27 +549,6 @@ void updateIn(SecretService* service, const Item& target, const Update& update)
     wipe(bytes);
 }
 
-void writeTo(SecretService* service, const Item& target, const QByteArray& bytes, bool sawNothing)
-{
-    const ItemsPtr items = search(service, target.account, false);
-    const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), contentType));
-    if (!items) {
-        create(service, target, value.get());
-        return;
-    }
-    SecretItem* item = newest(items.get());
-    // An item where the caller saw none: one the load could not see, or another client's since.
-    // Ours only if it already holds these very bytes (a first attempt that went through).
-    if (sawNothing) {
-        QByteArray current = secretOf(item);
-        const bool same = current == bytes;
-        wipe(current);
-        if (!same)
-            throw VaultError(VaultError::conflict);
-    }
-    replace(item, value.get());
-}
-
 }  // namespace
 
 const Item vault{vaultAccount, vaultLabel};
@@ -582,7 +561,13 @@ std::optional<QByteArray> read(const Item& item)
 
 void write(const Item& item, const QByteArray& bytes, bool sawNothing)
 {
-    withService([&item, &bytes, sawNothing](SecretService* service) { writeTo(service, item, bytes, sawNothing); });
+    update(item, [&bytes, sawNothing](const std::optional<QByteArray>& current) {
+        // An item where the caller saw none: one the load could not see, or another client's since.
+        // Ours only if it already holds these very bytes (a first attempt that went through).
+        if (sawNothing && current && *current != bytes)
+            throw VaultError(VaultError::conflict);
+        return bytes;
+    });
 }
 
 void update(const Item& item, const Update& update)

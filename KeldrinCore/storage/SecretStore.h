@@ -31,8 +31,8 @@ std::optional<QByteArray> read(const Item& item);
 // finding one holding other bytes then fails as `conflict` and leaves it unchanged.
 void write(const Item& item, const QByteArray& bytes, bool sawNothing = false);
 // Reads the item's secret (none: no item) and, in the same call, stores what `update` makes of it
-// in its place, or in a new item; `update` throws to leave the item as it is. A retried call
-// reads again and calls `update` again.
+// in its place, or in a new item; bytes equal to the stored ones are not written again. `update`
+// throws to leave the item as it is. A retried call reads again and calls `update` again.
 using Update = std::function<QByteArray(const std::optional<QByteArray>& current)>;
 void update(const Item& item, const Update& update);
 // Deletes every matching item; failures are dropped.

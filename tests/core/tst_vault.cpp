@@ -64,7 +64,13 @@ QByteArray bareArray(const QList<Account>& accounts)
 // The secrets of the vault's items in one collection of gnome-keyring.
 QList<QByteArray> secretsIn(const QString& collection)
 {
-    return KeyringControl::secretsIn(("/org/freedesktop/secrets/collection/" + collection.toUtf8()).constData(), "vault");
+    const QByteArray prefix = "/org/freedesktop/secrets/collection/" + collection.toUtf8() + '/';
+    QList<QByteArray> secrets;
+    for (const KeyringControl::StoredItem& item : KeyringControl::itemsOf("vault")) {
+        if (item.path.startsWith(prefix))
+            secrets.append(item.secret);
+    }
+    return secrets;
 }
 
 std::optional<VaultError> errorOf(const std::function<void()>& operation)

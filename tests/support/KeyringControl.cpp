@@ -42,36 +42,6 @@ QByteArray defaultCollection(GDBusConnection* connection)
 
 }  // namespace
 
-QList<QByteArray> secretsIn(const char* path, const char* account)
-{
-    QList<QByteArray> secrets;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, nullptr);
-    if (!service)
-        return secrets;
-    SecretCollection* collection
-        = secret_collection_new_for_dbus_path_sync(service, path, SECRET_COLLECTION_LOAD_ITEMS, nullptr, nullptr);
-    GList* items = collection ? secret_collection_get_items(collection) : nullptr;
-    for (GList* node = items; node; node = node->next) {
-        SecretItem* item = SECRET_ITEM(node->data);
-        GHashTable* attributes = secret_item_get_attributes(item);
-        const bool matches = g_strcmp0(static_cast<const char*>(g_hash_table_lookup(attributes, "account")), account) == 0;
-        g_hash_table_unref(attributes);
-        if (!matches || !secret_item_load_secret_sync(item, nullptr, nullptr))
-            continue;
-        if (SecretValue* value = secret_item_get_secret(item)) {
-            gsize length = 0;
-            const gchar* data = secret_value_get(value, &length);
-            secrets.append(QByteArray(data, qsizetype(length)));
-            secret_value_unref(value);
-        }
-    }
-    g_list_free_full(items, g_object_unref);
-    if (collection)
-        g_object_unref(collection);
-    g_object_unref(service);
-    return secrets;
-}
-
 const SecretSchema* itemSchema()
 {
     static const SecretSchema schema = [] {

@@ -11,9 +11,6 @@ bool lockDefaultCollection();
 bool defaultCollectionLocked();
 // gnome-keyring's own interface for unlocking with the keyring password.
 bool unlockDefaultCollection(const QByteArray& password);
-// The secrets of the items in the collection at `path` whose `account` attribute is `account`, as
-// another client reads them.
-QList<QByteArray> secretsIn(const char* path, const char* account);
 // Stores `secret` as bytes in the default collection, with the attributes `service` (the
 // application identifier) and `account`, and `tag` where given: the store replaces an item with
 // the very same attributes.
